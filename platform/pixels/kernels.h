@@ -29,4 +29,64 @@ uint32_t from_colorref(Format f, const Palette* pal, uint32_t colorref);
 // Only the first pal.count entries take part.
 int nearest_index(const Palette& pal, uint32_t rgb);
 
+// The bits of a raw pixel that carry colour, and so the only ones a colour key compares:
+// 0xFF, 0x7FFF, 0xFFFF, 0xFFFFFF and 0xFFFFFF for the five formats.
+uint32_t color_mask(Format f);
+
+// Kernel rules shared by every function below:
+// - Rectangles are already clipped to their canvases (asserted, not clipped again); an empty
+//   rectangle does nothing. A copy's destination is (dx, dy) with the source's size.
+// - Source and destination have the same format unless the kernel says otherwise.
+// - Source and destination may be the same memory and overlap: the result is as if the whole
+//   source had been read before anything was written.
+// - Raw values and keys are in the canvases' format; bits above the format's size are ignored.
+
+using FillFn = void (*)(const Canvas& dst, Rect r, uint32_t raw);
+using CopyFn = void (*)(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s);
+using CopyKeyedFn = void (*)(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s,
+                             uint32_t key);
+using StretchFn = void (*)(const Canvas& dst, Rect d, const Canvas& src, Rect s,
+                           const uint32_t* key);
+using ConvertFn = CopyFn;
+
+// The kernels for one destination format. Callers pick a set once per surface or DC pair and
+// call through it; the set a reference points to follows set_scalar_only().
+struct KernelSet {
+    // Sets every pixel of r to raw.
+    FillFn fill;
+    // Copies s to (dx, dy), every bit of every pixel, the unused ones included.
+    CopyFn copy;
+    // As copy, but source pixels whose colour bits equal key's are left out.
+    CopyKeyedFn copy_keyed;
+    // Nearest-neighbour scaling of s onto d, any nonempty sizes, no mirroring. Destination
+    // pixel (x, y) takes source pixel
+    //     (s.left + (x - d.left) * s.width() / d.width(),
+    //      s.top + (y - d.top) * s.height() / d.height())
+    // in exact integer arithmetic, rounding down. With key non-null, source pixels whose
+    // colour bits equal *key are left out. Equal sizes give exactly copy or copy_keyed.
+    StretchFn stretch;
+    // convert_from[int(src.format)] copies s, of that format, to (dx, dy) of a canvas of this
+    // set's format, through colour: each pixel becomes from_colorref(to_colorref(pixel)), so
+    // into Index8 it takes the nearest colour of the destination's palette. Between equal
+    // formats (for Index8, also equal palette colours) it is copy.
+    ConvertFn convert_from[5];
+};
+
+// The set in use for a format: the fastest this machine runs, or the scalar one.
+const KernelSet& kernels(Format f);
+// The plain scalar set, the reference every faster kernel is tested against.
+const KernelSet& scalar_kernels(Format f);
+// Forces kernels() to answer with the scalar sets, to tell a wrong fast path from a wrong
+// caller. References handed out earlier follow the switch.
+void set_scalar_only(bool on);
+bool scalar_only();
+
+// One-off calls through kernels(dst.format), for callers that do not keep a set.
+void fill(const Canvas& dst, Rect r, uint32_t raw);
+void copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s);
+void copy_keyed(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s, uint32_t key);
+void stretch(const Canvas& dst, Rect d, const Canvas& src, Rect s, const uint32_t* key);
+// Any format to any format, as KernelSet::convert_from describes.
+void convert(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s);
+
 }
