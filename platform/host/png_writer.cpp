@@ -1,0 +1,117 @@
+#include "host/png_writer.h"
+
+#include "pixels/kernels.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// Larger pictures than this are no screenshot and would only exhaust memory.
+constexpr uint32_t max_side = 1 << 15;
+constexpr uint64_t max_pixels = uint64_t(1) << 26;
+
+bool fail(std::string* error, std::string message)
+{
+    if (error)
+        *error = std::move(message);
+    return false;
+}
+
+std::string system_error(const char* what, const std::string& path)
+{
+    return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+}
+
+bool write_png(const char* path, const px::Canvas& canvas, std::string* error)
+{
+    if (!path || !*path)
+        return fail(error, "no file name for the PNG");
+    if (!canvas.bits || canvas.width <= 0 || canvas.height <= 0
+        || uint32_t(canvas.width) > max_side || uint32_t(canvas.height) > max_side)
+        return fail(error, "cannot write an empty or oversized canvas to " + std::string(path));
+    if (canvas.pitch < ptrdiff_t(canvas.width) * px::bytes_per_pixel(canvas.format))
+        return fail(error, "canvas rows are shorter than its width, not written to " + std::string(path));
+
+    std::vector<uint8_t> rgb(size_t(canvas.width) * size_t(canvas.height) * 3);
+    uint8_t* out = rgb.data();
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) {
+            uint32_t colorref = px::to_colorref(canvas.format, canvas.palette, px::read_pixel(canvas, x, y));
+            *out++ = uint8_t(colorref);
+            *out++ = uint8_t(colorref >> 8);
+            *out++ = uint8_t(colorref >> 16);
+        }
+
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = uint32_t(canvas.width);
+    image.height = uint32_t(canvas.height);
+    image.format = PNG_FORMAT_RGB;
+
+    // Written beside the target and renamed into place, so a reader never sees half a file.
+    std::string target = path;
+    std::string temporary = target + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+        return fail(error, system_error("cannot create", temporary));
+    bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+    std::string message = written ? "" : image.message;
+    png_image_free(&image);
+    bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::remove(temporary.c_str());
+        return fail(error, written ? system_error("cannot finish", temporary)
+                                   : "cannot write " + target + ": " + message);
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::string reason = system_error("cannot rename to", target);
+        std::remove(temporary.c_str());
+        return fail(error, reason);
+    }
+    return true;
+}
+
+bool read_png(const char* path, int& width, int& height, std::vector<uint32_t>& rgb, std::string* error)
+{
+    width = 0;
+    height = 0;
+    rgb.clear();
+    if (!path || !*path)
+        return fail(error, "no file name for the PNG");
+
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path))
+        return fail(error, "cannot read " + std::string(path) + ": " + image.message);
+    if (image.width == 0 || image.height == 0 || image.width > max_side || image.height > max_side
+        || uint64_t(image.width) * image.height > max_pixels) {
+        png_image_free(&image);
+        return fail(error, "PNG " + std::string(path) + " is too large");
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+    // Black behind transparent pixels, so a picture with alpha still reads the same each time.
+    png_color black {};
+    if (!png_image_finish_read(&image, &black, bytes.data(), 0, nullptr)) {
+        std::string message = image.message;
+        png_image_free(&image);
+        return fail(error, "cannot read " + std::string(path) + ": " + message);
+    }
+    width = int(image.width);
+    height = int(image.height);
+    rgb.resize(size_t(width) * size_t(height));
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint32_t(bytes[i * 3]) << 16 | uint32_t(bytes[i * 3 + 1]) << 8 | bytes[i * 3 + 2];
+    png_image_free(&image);
+    return true;
+}
+
+}
