@@ -1,0 +1,55 @@
+# Entry points; the build itself is CMake under build/.
+BUILD   ?= build
+JOBS    ?= $(shell nproc)
+PACKAGES = cmake g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+           libfreetype-dev libfontconfig1-dev fonts-dejavu-core libpng-dev \
+           libsdl2-dev libpixman-1-dev xvfb xdotool imagemagick valgrind libclang-rt-14-dev
+
+.PHONY: all build test run bench deps test-sanitize fuzz soak clean
+
+all: build
+
+# Installs only what is missing, and says nothing when everything is there.
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing >/dev/null; \
+	fi
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS)
+
+test: deps
+	$(MAKE) build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+run: deps
+	$(MAKE) build
+	@bash tools/run.sh $(BUILD)
+
+bench: deps
+	$(MAKE) build
+	@bash bench/run.sh $(BUILD)
+
+test-sanitize: deps
+	CC=clang CXX=clang++ cmake -S . -B build-sanitize -DSKELVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake --build build-sanitize -j$(JOBS)
+	cd build-sanitize && ctest --output-on-failure -j$(JOBS)
+
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DSKELVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build-fuzz -j$(JOBS)
+	@bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+soak: deps
+	$(MAKE) build
+	@bash tests/soak/run.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD) build-sanitize build-fuzz
