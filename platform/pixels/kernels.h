@@ -25,7 +25,8 @@ uint32_t to_colorref(Format f, const Palette* pal, uint32_t raw);
 uint32_t from_colorref(Format f, const Palette* pal, uint32_t colorref);
 
 // The palette entry nearest to rgb (0x00RRGGBB) by squared distance over the three channels;
-// the lowest index wins a tie, so the static colours win over their copies in the cube.
+// the lowest index wins a tie (so in the default palette white is 225, the cube's copy, not
+// 255), as a search from the start that keeps the first best match gives.
 // Only the first pal.count entries take part.
 int nearest_index(const Palette& pal, uint32_t rgb);
 

@@ -1,0 +1,420 @@
+// Every kernel against a per-pixel reference built from read_pixel and write_pixel, on
+// random cases: widths 0..67, odd offsets, padded pitches, unaligned starts, guard bytes, and
+// source and destination in one canvas.
+#include "pixel_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using px::Canvas;
+using px::Format;
+using px::Rect;
+using test::PixelMemory;
+
+// The reference kernels. Each reads all the source it needs before writing anything, which
+// is the meaning the kernels give to overlapping source and destination.
+std::vector<uint32_t> read_rect(const Canvas& c, Rect r)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            pixels.push_back(px::read_pixel(c, x, y));
+    return pixels;
+}
+
+void reference_fill(const Canvas& dst, Rect r, uint32_t raw)
+{
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            px::write_pixel(dst, x, y, raw);
+}
+
+void reference_stretch(const Canvas& dst, Rect d, const Canvas& src, Rect s, const uint32_t* key)
+{
+    if (d.empty() || s.empty())
+        return;
+    std::vector<uint32_t> pixels = read_rect(src, s);
+    uint32_t mask = px::color_mask(src.format);
+    for (int y = d.top; y < d.bottom; ++y) {
+        for (int x = d.left; x < d.right; ++x) {
+            int sx = (x - d.left) * s.width() / d.width();
+            int sy = (y - d.top) * s.height() / d.height();
+            uint32_t v = pixels[size_t(sy * s.width() + sx)];
+            if (!key || (v & mask) != (*key & mask))
+                px::write_pixel(dst, x, y, v);
+        }
+    }
+}
+
+void reference_copy_keyed(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s,
+                          const uint32_t* key)
+{
+    reference_stretch(dst, { dx, dy, dx + s.width(), dy + s.height() }, src, s, key);
+}
+
+bool same_palette(const Canvas& a, const Canvas& b)
+{
+    const px::Palette& pa = a.palette ? *a.palette : px::default_palette();
+    const px::Palette& pb = b.palette ? *b.palette : px::default_palette();
+    return pa.count == pb.count
+        && std::equal(pa.colors, pa.colors + pa.count, pb.colors);
+}
+
+void reference_convert(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s)
+{
+    if (dst.format == src.format && (dst.format != Format::Index8 || same_palette(dst, src))) {
+        reference_copy_keyed(dst, dx, dy, src, s, nullptr);
+        return;
+    }
+    std::vector<uint32_t> pixels = read_rect(src, s);
+    for (int y = 0; y < s.height(); ++y) {
+        for (int x = 0; x < s.width(); ++x) {
+            uint32_t c = px::to_colorref(src.format, src.palette, pixels[size_t(y * s.width() + x)]);
+            px::write_pixel(dst, dx + x, dy + y, px::from_colorref(dst.format, dst.palette, c));
+        }
+    }
+}
+
+std::unique_ptr<px::Palette> random_palette(std::mt19937& rng)
+{
+    auto pal = std::make_unique<px::Palette>();
+    for (uint32_t& c : pal->colors)
+        c = rng() & 0xFFFFFF;
+    pal->count = 256;
+    return pal;
+}
+
+// One random blit: a destination, a source (its own memory or the destination's), a source
+// rectangle, a destination rectangle (the source's size unless stretching), a fill value and
+// a key that many source pixels match, some of them only in their colour bits.
+class RandomBlit {
+public:
+    enum class Shape { SameSize, Stretch };
+
+    RandomBlit(uint32_t seed, Format dst_format, Format src_format, Shape shape)
+        : m_rng(seed), m_src_palette(random_palette(m_rng)), m_dst_palette(random_palette(m_rng))
+    {
+        int sw = pick(0, 67), sh = pick(0, 6);
+        int dw = sw, dh = sh;
+        if (shape == Shape::Stretch) {
+            dw = pick(0, 67);
+            dh = pick(0, 9);
+        }
+        const px::Palette* src_pal = pick_palette(m_src_palette.get());
+        const px::Palette* dst_pal = pick(0, 2) == 0 ? src_pal : pick_palette(m_dst_palette.get());
+        m_shared = dst_format == src_format && pick(0, 2) == 0;
+        if (m_shared) {
+            // Both rectangles in one canvas, close enough together to overlap often.
+            int width = std::max(sw, dw) + pick(0, 9), height = std::max(sh, dh) + pick(0, 4);
+            m_dst.emplace(dst_format, width, height, m_rng, dst_pal);
+            m_dst->canvas.palette = src_pal;
+            m_s = place(sw, sh, width, height);
+            m_d = place(dw, dh, width, height);
+        } else {
+            int sx = pick(0, 5), sy = pick(0, 3), dx = pick(0, 5), dy = pick(0, 3);
+            m_src.emplace(src_format, sx + sw + pick(0, 3), sy + sh + pick(0, 2), m_rng, src_pal);
+            m_dst.emplace(dst_format, dx + dw + pick(0, 3), dy + dh + pick(0, 2), m_rng, dst_pal);
+            m_s = { sx, sy, sx + sw, sy + sh };
+            m_d = { dx, dy, dx + dw, dy + dh };
+        }
+        m_raw = m_rng();
+        m_key = m_rng();
+        seed_key(src_format);
+    }
+
+    PixelMemory destination() const { return *m_dst; }
+    // The source as seen by a kernel writing into `target`, a copy of destination().
+    const Canvas& source_for(const PixelMemory& target) const
+    {
+        return m_shared ? target.canvas : m_src->canvas;
+    }
+    Rect s() const { return m_s; }
+    Rect d() const { return m_d; }
+    uint32_t raw() const { return m_raw; }
+    uint32_t key() const { return m_key; }
+
+    std::string describe() const
+    {
+        return std::string(m_shared ? "shared " : "") + test::name_of(source_for(*m_dst).format)
+            + " " + test::describe(m_s) + " -> " + test::name_of(m_dst->canvas.format) + " "
+            + test::describe(m_d) + " pitch " + std::to_string(m_dst->canvas.pitch);
+    }
+
+private:
+    int pick(int low, int high) { return low + int(m_rng() % uint32_t(high - low + 1)); }
+
+    const px::Palette* pick_palette(const px::Palette* random)
+    {
+        return pick(0, 1) ? random : nullptr;
+    }
+
+    Rect place(int w, int h, int width, int height)
+    {
+        int x = pick(0, width - w), y = pick(0, height - h);
+        return { x, y, x + w, y + h };
+    }
+
+    // Rewrites some source pixels to the key, and some to the key with its unused bits
+    // flipped, which must still count as the key.
+    void seed_key(Format format)
+    {
+        const Canvas& src = source_for(*m_dst);
+        uint32_t unused = format == Format::Rgb555 ? 0x8000 : format == Format::Xrgb8888 ? 0xFF000000 : 0;
+        for (int y = m_s.top; y < m_s.bottom; ++y) {
+            for (int x = m_s.left; x < m_s.right; ++x) {
+                int choice = pick(0, 3);
+                if (choice == 0)
+                    px::write_pixel(src, x, y, m_key);
+                else if (choice == 1)
+                    px::write_pixel(src, x, y, m_key ^ unused);
+            }
+        }
+    }
+
+    std::mt19937 m_rng;
+    std::unique_ptr<px::Palette> m_src_palette, m_dst_palette;
+    bool m_shared = false;
+    std::optional<PixelMemory> m_src, m_dst;
+    Rect m_s {}, m_d {};
+    uint32_t m_raw = 0, m_key = 0;
+};
+
+constexpr uint32_t s_seeds = 300;
+
+// The sets to check: the one in use and the scalar one, once each if they are the same.
+std::vector<const px::KernelSet*> sets_of(Format f)
+{
+    std::vector<const px::KernelSet*> sets { &px::scalar_kernels(f) };
+    if (px::kernels(f).fill != sets[0]->fill || px::kernels(f).copy_keyed != sets[0]->copy_keyed
+        || px::kernels(f).stretch != sets[0]->stretch || px::kernels(f).copy != sets[0]->copy)
+        sets.push_back(&px::kernels(f));
+    return sets;
+}
+
+class Kernels : public testing::TestWithParam<Format> {
+protected:
+    // Runs `kernel` and `reference` on copies of one case and compares all their memory.
+    template <typename Kernel, typename Reference>
+    void check(RandomBlit::Shape shape, Kernel kernel, Reference reference)
+    {
+        for (uint32_t seed = 1; seed <= s_seeds; ++seed) {
+            RandomBlit blit(seed, GetParam(), GetParam(), shape);
+            PixelMemory expected = blit.destination();
+            reference(expected.canvas, blit.source_for(expected), blit);
+            PixelMemory actual = blit.destination();
+            kernel(actual.canvas, blit.source_for(actual), blit);
+            ASSERT_EQ(actual.diff(expected), "") << "seed " << seed << ": " << blit.describe();
+        }
+    }
+};
+
+TEST_P(Kernels, FillMatchesReference)
+{
+    for (const px::KernelSet* set : sets_of(GetParam()))
+        check(RandomBlit::Shape::Stretch,
+              [&](const Canvas& dst, const Canvas&, const RandomBlit& b) { set->fill(dst, b.d(), b.raw()); },
+              [](const Canvas& dst, const Canvas&, const RandomBlit& b) { reference_fill(dst, b.d(), b.raw()); });
+}
+
+TEST_P(Kernels, CopyMatchesReference)
+{
+    for (const px::KernelSet* set : sets_of(GetParam()))
+        check(RandomBlit::Shape::SameSize,
+              [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                  set->copy(dst, b.d().left, b.d().top, src, b.s());
+              },
+              [](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                  reference_copy_keyed(dst, b.d().left, b.d().top, src, b.s(), nullptr);
+              });
+}
+
+TEST_P(Kernels, KeyedCopyMatchesReference)
+{
+    for (const px::KernelSet* set : sets_of(GetParam()))
+        check(RandomBlit::Shape::SameSize,
+              [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                  set->copy_keyed(dst, b.d().left, b.d().top, src, b.s(), b.key());
+              },
+              [](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                  uint32_t key = b.key();
+                  reference_copy_keyed(dst, b.d().left, b.d().top, src, b.s(), &key);
+              });
+}
+
+TEST_P(Kernels, StretchMatchesReferenceWithAndWithoutKey)
+{
+    for (const px::KernelSet* set : sets_of(GetParam())) {
+        for (bool keyed : { false, true }) {
+            SCOPED_TRACE(keyed ? "keyed" : "opaque");
+            check(RandomBlit::Shape::Stretch,
+                  [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                      uint32_t key = b.key();
+                      set->stretch(dst, b.d(), src, b.s(), keyed ? &key : nullptr);
+                  },
+                  [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                      uint32_t key = b.key();
+                      reference_stretch(dst, b.d(), src, b.s(), keyed ? &key : nullptr);
+                  });
+        }
+    }
+}
+
+TEST_P(Kernels, StretchAtEqualSizeIsCopy)
+{
+    check(RandomBlit::Shape::SameSize,
+          [](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+              px::stretch(dst, b.d(), src, b.s(), nullptr);
+          },
+          [](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+              px::copy(dst, b.d().left, b.d().top, src, b.s());
+          });
+}
+
+// Whole rectangles moved by one step in every direction within one canvas, as a scroll does.
+TEST_P(Kernels, OverlappingCopyReadsSourceBeforeWriting)
+{
+    const int steps[][2] = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 3, 2 }, { -2, -3 }, { 2, -1 }, { -1, 2 } };
+    std::mt19937 rng(7);
+    for (auto [dx, dy] : steps) {
+        SCOPED_TRACE(std::to_string(dx) + "," + std::to_string(dy));
+        PixelMemory start(GetParam(), 21, 9, rng);
+        Rect s { 3, 3, 18, 6 };
+        PixelMemory expected = start;
+        reference_copy_keyed(expected.canvas, s.left + dx, s.top + dy, expected.canvas, s, nullptr);
+        PixelMemory actual = start;
+        px::copy(actual.canvas, s.left + dx, s.top + dy, actual.canvas, s);
+        EXPECT_EQ(actual.diff(expected), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Kernels, testing::ValuesIn(test::all_formats),
+                         [](const auto& row) { return std::string(test::name_of(row.param)); });
+
+struct FormatPair {
+    Format dst, src;
+};
+
+std::vector<FormatPair> all_pairs()
+{
+    std::vector<FormatPair> pairs;
+    for (Format d : test::all_formats)
+        for (Format s : test::all_formats)
+            pairs.push_back({ d, s });
+    return pairs;
+}
+
+std::string name_of(const FormatPair& p)
+{
+    return std::string(test::name_of(p.src)) + "_to_" + test::name_of(p.dst);
+}
+
+class Convert : public testing::TestWithParam<FormatPair> {};
+
+TEST_P(Convert, MatchesReference)
+{
+    FormatPair pair = GetParam();
+    for (const px::KernelSet* set : { &px::scalar_kernels(pair.dst), &px::kernels(pair.dst) }) {
+        for (uint32_t seed = 1; seed <= s_seeds; ++seed) {
+            RandomBlit blit(seed, pair.dst, pair.src, RandomBlit::Shape::SameSize);
+            PixelMemory expected = blit.destination();
+            reference_convert(expected.canvas, blit.d().left, blit.d().top, blit.source_for(expected), blit.s());
+            PixelMemory actual = blit.destination();
+            set->convert_from[int(pair.src)](actual.canvas, blit.d().left, blit.d().top,
+                                              blit.source_for(actual), blit.s());
+            ASSERT_EQ(actual.diff(expected), "") << "seed " << seed << ": " << blit.describe();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, Convert, testing::ValuesIn(all_pairs()),
+                         [](const auto& row) { return name_of(row.param); });
+
+// Converting into a format at least as precise and back gives every colour back.
+class ConvertRoundTrip : public testing::TestWithParam<FormatPair> {};
+
+TEST_P(ConvertRoundTrip, KeepsEveryColour)
+{
+    FormatPair pair = GetParam(); // src is where the pixels start, dst where they visit
+    std::mt19937 rng(11);
+    PixelMemory start(pair.src, 67, 5, rng);
+    PixelMemory visit(pair.dst, 70, 6, rng);
+    PixelMemory back = start;
+    Rect all = start.canvas.bounds();
+    px::convert(visit.canvas, 2, 1, start.canvas, all);
+    px::convert(back.canvas, 0, 0, visit.canvas, { 2, 1, 2 + all.width(), 1 + all.height() });
+    for (int y = 0; y < all.height(); ++y)
+        for (int x = 0; x < all.width(); ++x)
+            ASSERT_EQ(px::to_colorref(pair.src, nullptr, px::read_pixel(back.canvas, x, y)),
+                      px::to_colorref(pair.src, nullptr, px::read_pixel(start.canvas, x, y)))
+                << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lossless, ConvertRoundTrip, testing::Values(
+    FormatPair { Format::Rgb565, Format::Rgb555 }, FormatPair { Format::Rgb888, Format::Rgb555 },
+    FormatPair { Format::Xrgb8888, Format::Rgb555 }, FormatPair { Format::Rgb888, Format::Rgb565 },
+    FormatPair { Format::Xrgb8888, Format::Rgb565 }, FormatPair { Format::Xrgb8888, Format::Rgb888 },
+    FormatPair { Format::Rgb888, Format::Xrgb8888 }, FormatPair { Format::Rgb888, Format::Index8 },
+    FormatPair { Format::Xrgb8888, Format::Index8 }),
+    [](const auto& row) { return name_of(row.param); });
+
+TEST(Convert, RemapsBetweenPalettesByColour)
+{
+    // The same colours in reverse order: every index maps to 255 minus itself.
+    px::Palette forward = px::default_palette(), reverse {};
+    for (int i = 0; i < 256; ++i)
+        forward.colors[i] = uint32_t(i) * 0x010203u & 0xFFFFFF;
+    for (int i = 0; i < 256; ++i)
+        reverse.colors[255 - i] = forward.colors[i];
+    std::mt19937 rng(3);
+    PixelMemory src(Format::Index8, 256, 1, rng, &forward), dst(Format::Index8, 256, 1, rng, &reverse);
+    for (int x = 0; x < 256; ++x)
+        px::write_pixel(src.canvas, x, 0, uint32_t(x));
+    px::convert(dst.canvas, 0, 0, src.canvas, src.canvas.bounds());
+    for (int x = 0; x < 256; ++x)
+        ASSERT_EQ(px::read_pixel(dst.canvas, x, 0), uint32_t(255 - x)) << x;
+}
+
+TEST(Stretch, SamplesByTheDocumentedRule)
+{
+    struct Row { int from, to; std::vector<uint32_t> columns; };
+    const Row rows[] = {
+        { 3, 5, { 0, 0, 1, 1, 2 } },
+        { 5, 3, { 0, 1, 3 } },
+        { 2, 4, { 0, 0, 1, 1 } },
+        { 4, 1, { 0 } },
+        { 1, 3, { 0, 0, 0 } },
+    };
+    std::mt19937 rng(5);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.from) + " -> " + std::to_string(row.to));
+        PixelMemory src(Format::Xrgb8888, row.from, row.from, rng), dst(Format::Xrgb8888, row.to, row.to, rng);
+        for (int y = 0; y < row.from; ++y)
+            for (int x = 0; x < row.from; ++x)
+                px::write_pixel(src.canvas, x, y, uint32_t(y * 16 + x));
+        px::stretch(dst.canvas, dst.canvas.bounds(), src.canvas, src.canvas.bounds(), nullptr);
+        for (int y = 0; y < row.to; ++y)
+            for (int x = 0; x < row.to; ++x)
+                EXPECT_EQ(px::read_pixel(dst.canvas, x, y), row.columns[size_t(y)] * 16 + row.columns[size_t(x)]);
+    }
+}
+
+TEST(KernelSets, FollowTheScalarSwitch)
+{
+    const px::KernelSet& held = px::kernels(Format::Rgb565);
+    px::set_scalar_only(true);
+    EXPECT_TRUE(px::scalar_only());
+    for (Format f : test::all_formats) {
+        EXPECT_EQ(px::kernels(f).fill, px::scalar_kernels(f).fill);
+        EXPECT_EQ(px::kernels(f).stretch, px::scalar_kernels(f).stretch);
+    }
+    EXPECT_EQ(held.copy_keyed, px::scalar_kernels(Format::Rgb565).copy_keyed);
+    px::set_scalar_only(false);
+    EXPECT_FALSE(px::scalar_only());
+    EXPECT_EQ(&held, &px::kernels(Format::Rgb565));
+}
+
+}
