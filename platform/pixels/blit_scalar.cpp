@@ -21,7 +21,9 @@ void fill_scalar(const Canvas& dst, Rect r, uint32_t raw)
     if (r.empty())
         return;
     size_t row_bytes = size_t(r.width()) * Bpp;
-    if constexpr (Bpp == 1) {
+    // Black and white, the usual clears, have every byte alike in every depth.
+    constexpr uint32_t ones = Bpp == 1 ? 0x01 : Bpp == 2 ? 0x0101 : Bpp == 3 ? 0x010101 : 0x01010101;
+    if ((raw & ones * 0xFF) == (raw & 0xFF) * ones) {
         for (int y = r.top; y < r.bottom; ++y)
             std::memset(address(dst, r.left, y), int(raw & 0xFF), row_bytes);
     } else {

@@ -121,7 +121,8 @@ public:
             m_s = { sx, sy, sx + sw, sy + sh };
             m_d = { dx, dy, dx + dw, dy + dh };
         }
-        m_raw = m_rng();
+        // Values with every byte alike often, as fills take a shorter way for them.
+        m_raw = pick(0, 2) == 0 ? (m_rng() & 0xFF) * 0x01010101u : m_rng();
         m_key = m_rng();
         seed_key(src_format);
     }
