@@ -68,8 +68,9 @@ struct KernelSet {
     StretchFn stretch;
     // convert_from[int(src.format)] copies s, of that format, to (dx, dy) of a canvas of this
     // set's format, through colour: each pixel becomes from_colorref(to_colorref(pixel)), so
-    // into Index8 it takes the nearest colour of the destination's palette. Between equal
-    // formats (for Index8, also equal palette colours) it is copy.
+    // into Index8 it takes the nearest colour of the destination's palette (a null palette
+    // being default_palette()). Between equal formats (for Index8, also equal palette
+    // colours) it is copy.
     ConvertFn convert_from[5];
 };
 
