@@ -215,6 +215,9 @@ BmpError decode_rle(const Layout& layout, const uint8_t* data, size_t size, Deco
     const int width = layout.width;
     const int height = layout.height;
     size_t at = layout.pixel_offset;
+    // Encoders may write a row's padding as pixels, so x stops at the width and whatever
+    // lies past the right edge is dropped. Nothing has a use above the top row: that is a
+    // height that lies, and is refused.
     int x = 0;
     int y = 0; // counted from the bottom row, as the stream goes
 
@@ -227,12 +230,13 @@ BmpError decode_rle(const Layout& layout, const uint8_t* data, size_t size, Deco
         const int count = data[at];
         const uint8_t value = data[at + 1];
         if (count > 0) {
-            if (y >= height || count > width - x)
+            if (y >= height)
                 return BmpError::BadRle;
             // An encoded RLE4 run alternates the two nibbles of its byte, high first.
-            for (int i = 0; i < count; ++i)
+            const int shown = std::min(count, width - x);
+            for (int i = 0; i < shown; ++i)
                 put(x + i, four ? (i % 2 ? value & 0x0F : value >> 4) : value);
-            x += count;
+            x += shown;
             at += 2;
             continue;
         }
@@ -249,22 +253,23 @@ BmpError decode_rle(const Layout& layout, const uint8_t* data, size_t size, Deco
                 break;
             const int dx = data[at + 2];
             const int dy = data[at + 3];
-            if (dx > width - x || dy > height - y)
+            if (dy > height - y)
                 return BmpError::BadRle;
-            x += dx;
+            x = std::min(width, x + dx);
             y += dy;
             at += 4;
         } else { // absolute run of `value` pixels, padded to a 16-bit boundary
             const int run = value;
             const size_t bytes = four ? (run + 1) / 2 : run;
-            if (y >= height || run > width - x)
+            if (y >= height)
                 return BmpError::BadRle;
             if (size - at - 2 < bytes)
                 break;
             const uint8_t* src = data + at + 2;
-            for (int i = 0; i < run; ++i)
+            const int shown = std::min(run, width - x);
+            for (int i = 0; i < shown; ++i)
                 put(x + i, four ? (i % 2 ? src[i / 2] & 0x0F : src[i / 2] >> 4) : src[i]);
-            x += run;
+            x += shown;
             // A final run may lack its padding byte; the loop then ends on its own.
             at = std::min(size, at + 2 + ((bytes + 1) & ~size_t { 1 }));
         }

@@ -18,9 +18,10 @@
 // - Uncompressed data must hold every row, except that the padding after the last row's
 //   pixels may be missing; shorter data is refused as Truncated.
 // - RLE: a stream that ends without the end-of-bitmap escape, or inside a command, keeps
-//   what was decoded before that command and leaves the rest at index 0. A run, absolute
-//   run or delta that would go past the right edge or the top row, or an end of line after
-//   the last row, is refused as BadRle.
+//   what was decoded before that command and leaves the rest at index 0. Pixels of runs
+//   past the right edge are dropped (some encoders write the row padding as pixels), and
+//   so is a delta's move past it. A run or delta that would reach above the top row, or an
+//   end of line beyond the one that ends the top row, is refused as BadRle.
 // - BI_BITFIELDS masks (red, green, blue) must each be nonzero, one contiguous run of bits,
 //   disjoint, and inside the pixel's bits. An alpha mask is not a colour here and is
 //   ignored. Layouts other than 5-5-5 and 5-6-5 (16 bits) and 8-8-8 (32 bits) are

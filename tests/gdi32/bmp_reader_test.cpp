@@ -200,6 +200,26 @@ INSTANTIATE_TEST_SUITE_P(Files, BmpDecode, testing::Values(
                       0x00, 0x03, 0x02 } },         // absolute run of 3, cut after one
         px::Format::Index8, 3, 2, { 0, 0, 0,
                                     1, 1, 0 }, four_colors },
+    // Row padding written as pixels, as some encoders do, is dropped.
+    GoodCase { "rle8_past_the_right_edge_dropped",
+        { .width = 3, .height = 2, .bits = 8, .compression = bi_rle8, .colors_used = 4,
+          .palette = four_colors,
+          .pixels = { 0x02, 0x01,                   // two of 1
+                      0x02, 0x03,                   // two of 3, the second past the edge
+                      0x00, 0x00,                   // end of line
+                      0x01, 0x02,                   // one of 2
+                      0x00, 0x03, 1, 1, 1, 0x00,    // absolute 1 1 1, the third past the edge
+                      0x00, 0x02, 0x05, 0x00,       // delta: five to the right, past the edge
+                      0x00, 0x00,                   // end of line, ending the top row
+                      0x00, 0x01 } },               // end of bitmap
+        px::Format::Index8, 3, 2, { 2, 1, 1,
+                                    1, 1, 3 }, four_colors },
+    GoodCase { "rle4_past_the_right_edge_dropped",
+        { .width = 3, .height = 1, .bits = 4, .compression = bi_rle4, .colors_used = 4,
+          .palette = four_colors,
+          .pixels = { 0x04, 0x12,                   // 1 2 1 2, the last past the edge
+                      0x00, 0x01 } },               // end of bitmap
+        px::Format::Index8, 3, 1, { 1, 2, 1 }, four_colors },
     GoodCase { "rle4_runs_and_padded_absolute",
         { .width = 5, .height = 2, .bits = 4, .compression = bi_rle4, .colors_used = 4,
           .palette = four_colors,
@@ -297,14 +317,11 @@ INSTANTIATE_TEST_SUITE_P(Files, BmpRefuse, testing::Values(
     BadCase { "masks_missing", [](BmpFile& f) { make_16bpp_bitfields(f, {}); }, BmpError::BadMasks },
     BadCase { "v5_masks_zero", [](BmpFile& f) { make_16bpp_bitfields(f, {}); f.header_size = 124; }, BmpError::BadMasks },
     BadCase { "pixels_one_byte_short", [](BmpFile& f) { f.pixels = { 0, 1, 0, 0, 1 }; }, BmpError::Truncated },
-    BadCase { "rle_run_past_row", [](BmpFile& f) { make_rle(f, bi_rle8, { 3, 1 }); }, BmpError::BadRle },
-    BadCase { "rle_run_after_full_row", [](BmpFile& f) { make_rle(f, bi_rle8, { 2, 1, 1, 1 }); }, BmpError::BadRle },
-    BadCase { "rle_absolute_past_row", [](BmpFile& f) { make_rle(f, bi_rle8, { 0, 3, 1, 1, 1, 0 }); }, BmpError::BadRle },
-    BadCase { "rle_delta_past_right", [](BmpFile& f) { make_rle(f, bi_rle8, { 0, 2, 3, 0 }); }, BmpError::BadRle },
     BadCase { "rle_delta_past_top", [](BmpFile& f) { make_rle(f, bi_rle8, { 0, 2, 0, 3 }); }, BmpError::BadRle },
     BadCase { "rle_run_past_top", [](BmpFile& f) { make_rle(f, bi_rle8, { 0, 0, 0, 0, 1, 1 }); }, BmpError::BadRle },
+    BadCase { "rle_absolute_past_top", [](BmpFile& f) { make_rle(f, bi_rle8, { 0, 2, 0, 2, 0, 3, 1, 1, 1, 0 }); }, BmpError::BadRle },
     BadCase { "rle_end_of_line_past_top", [](BmpFile& f) { make_rle(f, bi_rle8, { 0, 0, 0, 0, 0, 0 }); }, BmpError::BadRle },
-    BadCase { "rle4_run_past_row", [](BmpFile& f) { make_rle(f, bi_rle4, { 3, 0x12 }); }, BmpError::BadRle }),
+    BadCase { "rle4_run_past_top", [](BmpFile& f) { make_rle(f, bi_rle4, { 0, 0, 0, 0, 1, 0x12 }); }, BmpError::BadRle }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BmpDecodeBound, TakesTheLargestPictureAndNoLarger)
