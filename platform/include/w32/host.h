@@ -1,0 +1,65 @@
+// Where the screen is shown and where input comes from. The headless host keeps the screen
+// in memory and takes its input from a script; the window host shows it through SDL2.
+// USER pumps the host inside every call that waits for messages.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace host {
+
+enum class EventKind {
+    KeyDown,    // vk, scan, extended, repeat; ch = the character the press types, 0 for none
+    KeyUp,      // vk, scan, extended
+    MouseMove,  // x, y in screen pixels
+    MouseDown,  // x, y, button
+    MouseUp,    // x, y, button
+    Close,      // the window manager's close button: WM_CLOSE to the top-level window
+    Activate,   // the host window gained focus
+    Deactivate, // the host window lost focus
+    Minimize,
+    Restore,
+};
+
+enum class Button { Left, Right, Middle };
+
+struct Event {
+    EventKind kind = EventKind::KeyDown;
+    unsigned vk = 0;
+    unsigned scan = 0;
+    bool extended = false;
+    bool repeat = false;
+    char32_t ch = 0;
+    int x = 0, y = 0;
+    Button button = Button::Left;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual const char* name() const = 0;
+    // Takes the next input event; never blocks. USER asks only when every earlier input has
+    // been taken from the message queue, which is how scripted input is delivered one at a time.
+    // The headless host runs its script here.
+    virtual bool next_event(Event& event) = 0;
+    // Waits up to `ms` milliseconds for input (modal loops, idle polling); headless returns at once.
+    virtual void wait_for_input(int ms) = 0;
+    // A frame reached the screen: a blit onto the primary surface or a flip.
+    virtual void frame_presented() {}
+    // Called when the run ends normally, so the host can close its window and finish its files.
+    virtual void shut_down() {}
+};
+
+// The host of this process; a headless host until start-up installs another.
+Host& current();
+void install(std::unique_ptr<Host> host);
+std::unique_ptr<Host> make_headless(const std::string& script_path, std::string& error);
+// Null with `error` set when SDL cannot start video.
+std::unique_ptr<Host> make_sdl(std::string& error);
+
+// Frames presented since start, counted by DirectDraw.
+uint64_t frames_presented();
+void count_frame();
+
+}

@@ -1,0 +1,164 @@
+// The emulated machine: devices, display modes, the display memory and the clock.
+#include "runtime/display.h"
+
+#include "pixels/kernels.h"
+#include "runtime/rt.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace rt {
+
+px::Format ModeInfo::format() const
+{
+    switch (bits) {
+    case 8: return px::Format::Index8;
+    case 16: return rgb555 ? px::Format::Rgb555 : px::Format::Rgb565;
+    case 24: return px::Format::Rgb888;
+    default: return px::Format::Xrgb8888;
+    }
+}
+
+MachineConfig default_machine()
+{
+    static const int sizes[][2] = {
+        { 320, 200 }, { 320, 240 }, { 512, 384 }, { 640, 400 }, { 640, 480 }, { 800, 600 },
+        { 1024, 768 }, { 1152, 864 }, { 1280, 720 }, { 1280, 1024 }, { 1600, 1200 }, { 1920, 1080 },
+    };
+    std::vector<ModeInfo> modes;
+    for (auto& size : sizes)
+        for (int bits : { 8, 16, 32 })
+            modes.push_back({ size[0], size[1], bits, 0 });
+
+    MachineConfig config;
+    config.desktop = { 800, 600, 32, 60 };
+
+    DeviceInfo primary;
+    primary.description = "Primary Display Driver";
+    primary.driver_name = "display";
+    primary.modes = modes;
+
+    DeviceInfo second;
+    second.has_guid = true;
+    second.guid = { 0x5C1E1A2Bu, 0x3D4F, 0x4A6B, { 0x8C, 0x9D, 0x0E, 0x1F, 0x2A, 0x3B, 0x4C, 0x5D } };
+    second.description = "Skelvane Software Rasterizer";
+    second.driver_name = "skelvane.drv";
+    second.modes = modes;
+
+    config.devices = { primary, second };
+    return config;
+}
+
+Display::Display()
+{
+    m_palette = px::default_palette();
+    set_mode(m_mode);
+}
+
+bool Display::set_mode(const ModeInfo& mode)
+{
+    if (mode.width <= 0 || mode.height <= 0 || mode.width > 8192 || mode.height > 8192)
+        return false;
+    px::Format format = mode.format();
+    ptrdiff_t pitch = px::aligned_pitch(mode.width, format);
+    m_memory.assign(static_cast<size_t>(pitch) * mode.height, 0);
+    m_memory.shrink_to_fit();
+    m_mode = mode;
+    m_gdi = px::Canvas {};
+    m_gdi.bits = m_memory.data();
+    m_gdi.pitch = pitch;
+    m_gdi.width = mode.width;
+    m_gdi.height = mode.height;
+    m_gdi.format = format;
+    m_gdi.palette = &m_palette;
+    if (format == px::Format::Index8)
+        m_palette = px::default_palette();
+    m_front = &m_gdi;
+    ++m_generation;
+    ++m_changes;
+    // A listener may remove itself while it is told.
+    auto listeners = m_listeners;
+    for (auto& [id, listener] : listeners)
+        listener();
+    return true;
+}
+
+int Display::add_mode_listener(Listener listener)
+{
+    int id = m_next_listener++;
+    m_listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Display::remove_mode_listener(int id)
+{
+    for (size_t i = 0; i < m_listeners.size(); ++i)
+        if (m_listeners[i].first == id) {
+            m_listeners.erase(m_listeners.begin() + static_cast<ptrdiff_t>(i));
+            return;
+        }
+}
+
+namespace {
+
+struct Machine {
+    MachineConfig config = default_machine();
+    Display display;
+    bool virtual_clock = true;
+    uint64_t virtual_ms = 1000;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+Machine& the_machine()
+{
+    static Machine* s_machine = new Machine(); // never destroyed: see display.h
+    return *s_machine;
+}
+
+}
+
+MachineConfig& machine() { return the_machine().config; }
+Display& display() { return the_machine().display; }
+
+void configure_machine(const MachineConfig& config)
+{
+    Machine& m = the_machine();
+    m.config = config;
+    // The desktop mode is always one the devices can show again after a full-screen mode.
+    for (DeviceInfo& device : m.config.devices) {
+        bool listed = false;
+        for (const ModeInfo& mode : device.modes)
+            listed |= mode.width == config.desktop.width && mode.height == config.desktop.height
+                && mode.bits == config.desktop.bits;
+        if (!listed)
+            device.modes.push_back(config.desktop);
+    }
+    m.display.set_mode(config.desktop);
+}
+
+uint64_t now_ms()
+{
+    Machine& m = the_machine();
+    if (m.virtual_clock)
+        return m.virtual_ms;
+    auto elapsed = std::chrono::steady_clock::now() - m.start;
+    return 1000 + static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void wait_until_ms(uint64_t ms)
+{
+    Machine& m = the_machine();
+    if (m.virtual_clock) {
+        if (ms > m.virtual_ms)
+            m.virtual_ms = ms;
+        return;
+    }
+    uint64_t now = now_ms();
+    if (ms > now)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms - now));
+}
+
+void use_virtual_clock(bool virtual_clock) { the_machine().virtual_clock = virtual_clock; }
+
+}

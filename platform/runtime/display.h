@@ -1,0 +1,95 @@
+// The emulated machine: its display (the memory of the current mode, which the host shows),
+// its DirectDraw devices and their display modes, and the one clock.
+#pragma once
+
+#include "pixels/canvas.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+struct ModeInfo {
+    int width;
+    int height;
+    int bits;        // 8, 16, 24 or 32
+    int refresh = 0; // Hz; 0 means the adapter's default (60)
+    bool rgb555 = false; // 16-bit modes are 5-6-5 unless this is set
+    px::Format format() const;
+};
+
+struct DeviceInfo {
+    bool has_guid = false;  // the primary display driver is enumerated with a NULL GUID
+    GUID guid {};
+    std::string description;
+    std::string driver_name;
+    bool fails_to_create = false; // DirectDrawCreate answers DDERR_NODIRECTDRAWHW
+    std::vector<ModeInfo> modes;
+};
+
+struct MachineConfig {
+    ModeInfo desktop { 800, 600, 32, 60 };
+    std::vector<DeviceInfo> devices; // in enumeration order
+};
+
+// The standard machine: two devices, the primary display driver first, and at least 19 modes
+// from 320x200 to 1920x1080 in 8, 16 and 32 bits per pixel.
+MachineConfig default_machine();
+
+class Display {
+public:
+    // The mode in force now and the memory GDI and the primary surface draw into.
+    const ModeInfo& mode() const { return m_mode; }
+    const px::Canvas& gdi_screen() const { return m_gdi; }
+    // What the host shows: the GDI screen, or the front buffer of an active flip chain.
+    const px::Canvas& front() const { return *m_front; }
+    void set_front(const px::Canvas* canvas) { m_front = canvas ? canvas : &m_gdi; ++m_changes; }
+    px::Palette& palette() { return m_palette; }
+
+    // Switches the display memory to a new mode. Everyone who listens (DirectDraw loses its
+    // surfaces, USER resizes the desktop) hears of it before this returns.
+    bool set_mode(const ModeInfo& mode);
+    // A counter that moves whenever the display memory is replaced.
+    uint64_t mode_generation() const { return m_generation; }
+
+    // Hosts compare this with their last picture to know whether to show a new one.
+    uint64_t change_count() const { return m_changes; }
+    void note_change() { ++m_changes; }
+
+    using Listener = std::function<void()>;
+    int add_mode_listener(Listener listener);
+    void remove_mode_listener(int id);
+
+    Display();
+
+private:
+    ModeInfo m_mode { 800, 600, 32, 60 };
+    std::vector<uint8_t> m_memory;
+    px::Canvas m_gdi;
+    const px::Canvas* m_front = &m_gdi;
+    px::Palette m_palette;
+    uint64_t m_generation = 0;
+    uint64_t m_changes = 0;
+    std::vector<std::pair<int, Listener>> m_listeners;
+    int m_next_listener = 1;
+};
+
+// The machine of this process, configured at start-up (or by tests) and never destroyed,
+// so that objects released by static destructors after WinMain still find it.
+MachineConfig& machine();
+Display& display();
+// Re-creates the display in the desktop mode of `config` (tests, start-up).
+void configure_machine(const MachineConfig& config);
+
+// One clock: virtual in the headless host, real in the window host. Milliseconds.
+uint64_t now_ms();
+// Moves time forward to `ms`: a sleep in the window host, a jump of the virtual clock headless.
+void wait_until_ms(uint64_t ms);
+void use_virtual_clock(bool virtual_clock);
+
+}

@@ -1,0 +1,317 @@
+// Process-wide state of the platform: settings, the call trace, injected faults, the last
+// error, live objects and the leak report, handle tables. Every module builds on this.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// ---------------------------------------------------------------------------------------
+// Settings, read once from the environment (W32_*); tests may replace them.
+
+struct DisplayMode {
+    int width = 800;
+    int height = 600;
+    int bits = 32;
+};
+
+struct FaultSpec {
+    std::string name; // as in the trace: "CreateWindowExA", "IDirectDraw2::CreateSurface"
+    int occurrence;   // 0: every call; N: the Nth call only
+};
+
+struct Settings {
+    std::string host;        // "headless" or "sdl"
+    DisplayMode display;
+    std::string script;      // path, empty when none
+    std::string trace;       // path, "-" for stderr, empty when off
+    std::vector<FaultSpec> faults;
+    int timeout_seconds = 0; // 0: none
+    bool strict = false;
+    // Settings of the window host.
+    std::string scale = "fit";    // fit, integer, stretch
+    std::string filter = "nearest";
+    int max_fps = 0;
+    bool idle_wait = true;
+    std::string record;
+};
+
+// Parsers of single settings, shared by the environment reader and the fuzz targets.
+// Each returns false and sets `error` to one line naming what was expected.
+bool parse_display_mode(const std::string& text, DisplayMode& mode, std::string& error);
+bool parse_faults(const std::string& text, std::vector<FaultSpec>& faults, std::string& error);
+
+// Reads every W32_* variable; on a malformed one prints "w32: W32_NAME: ..." and returns false.
+bool load_settings_from_environment();
+const Settings& settings();
+void replace_settings(const Settings& settings); // tests
+
+// ---------------------------------------------------------------------------------------
+// The last error of the thread.
+
+void set_last_error(DWORD error);
+DWORD last_error();
+
+// ---------------------------------------------------------------------------------------
+// Live objects: every COM object, GDI object and window registers itself, so that it has a
+// stable short name in the trace ("surface#3") and shows in the leak report until it goes.
+
+char32_t cp1252_to_unicode(unsigned char c); // code page 1252, the 8-bit text of the API
+
+// Registers `object` under the next name of its kind and returns that name.
+const std::string& register_object(const void* object, const char* kind,
+                                   std::function<std::string()> describe = {});
+void unregister_object(const void* object);
+// The name given at registration, or an empty string.
+const std::string& object_name(const void* object);
+// Lines "w32: leak: ..." for everything still registered; returns how many.
+int report_leaks();
+// Forget every object and restart the name counters (tests).
+void reset_objects();
+
+// A misuse that W32_STRICT=1 turns into a non-zero exit code: a double release, a call through
+// a released interface. Always reported on standard error.
+void strict_violation(const std::string& what);
+int strict_violations();
+
+// ---------------------------------------------------------------------------------------
+// Handles are keys into typed tables, never pointers: a value holds the table's kind, a
+// generation and a slot, so a stale or foreign handle is recognised.
+
+enum class HandleKind : uint8_t { Window = 1, Dc, Bitmap, Brush, Pen, Font, Menu, Region, Palette, Cursor, Icon };
+
+const char* handle_kind_name(HandleKind kind); // "hwnd", "hdc", ...
+HandleKind kind_of_handle(const void* handle);  // 0-kind for values that are no handle of ours
+int slot_of_handle(const void* handle);
+
+template <class T>
+class HandleTable {
+public:
+    explicit HandleTable(HandleKind kind) : m_kind(kind) {}
+
+    // Stores the object and returns its handle as a pointer-shaped value.
+    void* add(T* object)
+    {
+        for (size_t i = 0; i < m_slots.size(); ++i)
+            if (!m_slots[i].object)
+                return fill(i, object);
+        m_slots.push_back({});
+        return fill(m_slots.size() - 1, object);
+    }
+    T* find(const void* handle) const
+    {
+        uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+        if (value >> 32 || ((value >> 24) & 0x7F) != static_cast<uintptr_t>(m_kind))
+            return nullptr;
+        size_t slot = (value & 0xFFFF);
+        if (slot == 0 || slot > m_slots.size())
+            return nullptr;
+        const Slot& s = m_slots[slot - 1];
+        return s.generation == ((value >> 16) & 0xFF) ? s.object : nullptr;
+    }
+    void remove(const void* handle)
+    {
+        if (!find(handle))
+            return;
+        Slot& s = m_slots[(reinterpret_cast<uintptr_t>(handle) & 0xFFFF) - 1];
+        s.object = nullptr;
+        s.generation = (s.generation + 1) & 0xFF;
+    }
+    template <class F>
+    void for_each(F f) const
+    {
+        for (const Slot& s : m_slots)
+            if (s.object)
+                f(s.object);
+    }
+
+private:
+    struct Slot {
+        T* object = nullptr;
+        uintptr_t generation = 1;
+    };
+    void* fill(size_t index, T* object)
+    {
+        m_slots[index].object = object;
+        uintptr_t value = (static_cast<uintptr_t>(m_kind) << 24) | (m_slots[index].generation << 16) | (index + 1);
+        return reinterpret_cast<void*>(value);
+    }
+    HandleKind m_kind;
+    std::vector<Slot> m_slots;
+};
+
+// ---------------------------------------------------------------------------------------
+// The call trace. Every exported function opens a CallTrace; only calls the program makes are
+// traced and counted for faults: calls the platform makes to itself are nested inside
+// another traced call and stay silent, and ProgramCall marks the places where the platform
+// calls back into the program (window procedures, dialog procedures, enumeration callbacks),
+// inside which the program's calls are traced again.
+
+struct Hex {
+    uint64_t value;
+};
+struct Dec {
+    int64_t value;
+};
+struct Text {
+    const char* text; // NUL-terminated code page 1252, or NULL
+    int length = -1;  // -1: up to the NUL
+};
+struct ResourceName {
+    const char* name; // MAKEINTRESOURCE value or string
+};
+struct Raw {
+    std::string text; // already formatted
+};
+
+void format_arg(std::string& out, int value);
+void format_arg(std::string& out, unsigned value); // hexadecimal: DWORD and UINT are flags far more often than counts
+void format_arg(std::string& out, long value);
+void format_arg(std::string& out, unsigned long value);
+void format_arg(std::string& out, long long value);
+void format_arg(std::string& out, unsigned long long value);
+void format_arg(std::string& out, short value);
+void format_arg(std::string& out, unsigned short value);
+void format_arg(std::string& out, double value);
+void format_arg(std::string& out, bool value);
+void format_arg(std::string& out, const Hex& value);
+void format_arg(std::string& out, const Dec& value);
+void format_arg(std::string& out, const Text& value);
+void format_arg(std::string& out, const ResourceName& value);
+void format_arg(std::string& out, const Raw& value);
+void format_arg(std::string& out, const char* text); // a quoted string
+void format_arg(std::string& out, const void* pointer); // object name, NULL, or "&"
+void format_arg(std::string& out, std::nullptr_t);
+void format_arg(std::string& out, const RECT* rect);  // (l,t,r,b) or NULL
+void format_arg(std::string& out, const RECT& rect);
+void format_arg(std::string& out, const POINT& point);
+void format_arg(std::string& out, const GUID* guid);  // {xxxxxxxx-...} or NULL
+void format_arg(std::string& out, HWND handle);
+void format_arg(std::string& out, HDC handle);
+void format_arg(std::string& out, HBITMAP handle);
+void format_arg(std::string& out, HBRUSH handle);
+void format_arg(std::string& out, HFONT handle);
+void format_arg(std::string& out, HPEN handle);
+void format_arg(std::string& out, HMENU handle);
+void format_arg(std::string& out, HICON handle);
+void format_arg(std::string& out, HINSTANCE handle);
+void format_arg(std::string& out, HRGN handle);
+void format_arg(std::string& out, HPALETTE handle);
+std::string format_hresult(HRESULT hr); // DD_OK, DDERR_SURFACELOST or 0x........
+
+bool trace_enabled();
+// True while the program, not the platform, is the caller of the function being entered.
+bool program_is_calling();
+
+class CallTrace {
+public:
+    template <class... Args>
+    CallTrace(const char* name, const Args&... args) : m_name(name)
+    {
+        enter();
+        if (m_traced && trace_enabled()) {
+            m_line.reserve(96);
+            m_line += name;
+            m_line += '(';
+            bool first = true;
+            ((append_separator(first), format_arg(m_line, args)), ...);
+            m_line += ')';
+        }
+    }
+    CallTrace(const CallTrace&) = delete;
+    CallTrace& operator=(const CallTrace&) = delete;
+    ~CallTrace();
+
+    // Records the result and returns it unchanged.
+    template <class T>
+    T result(T value)
+    {
+        if (m_traced && trace_enabled())
+            finish_with(value);
+        return value;
+    }
+    HRESULT hresult(HRESULT value);
+    // Sets the last error and records the result.
+    template <class T>
+    T fail(T value, DWORD error)
+    {
+        set_last_error(error);
+        return result(value);
+    }
+    void finish_void();
+    // True when W32_FAULTS names this call (and this occurrence of it).
+    bool fault_requested() const { return m_fault; }
+    bool traced() const { return m_traced; }
+
+private:
+    void enter();
+    void append_separator(bool& first)
+    {
+        if (!first)
+            m_line += ',';
+        first = false;
+    }
+    template <class T>
+    void finish_with(const T& value)
+    {
+        m_line += " = ";
+        format_arg(m_line, value);
+        emit();
+    }
+    void emit();
+
+    const char* m_name;
+    std::string m_line;
+    bool m_traced = false;
+    bool m_fault = false;
+    bool m_done = false;
+};
+
+// Placed around every call from the platform into program code.
+class ProgramCall {
+public:
+    ProgramCall();
+    ~ProgramCall();
+    ProgramCall(const ProgramCall&) = delete;
+    ProgramCall& operator=(const ProgramCall&) = delete;
+
+private:
+    int m_saved_depth;
+};
+
+// A fault by name for internal steps that are not API calls ("alloc" in the platform);
+// counted on every call, whoever the caller.
+bool internal_fault(const char* name);
+
+// Counters of program calls by name, for tests and the fault sweep.
+int calls_made(const std::string& name);
+void reset_trace_counters();
+
+// Appends a line of its own to the trace (the settings echo, host notes).
+void trace_note(const std::string& line);
+
+// ---------------------------------------------------------------------------------------
+// Process lifetime.
+
+// Called by main() before WinMain: installs the timeout, opens the trace, prints the settings
+// echo. The leak report runs at process exit, after the program's static objects are gone.
+void start_process();
+// Ends the run at once with this exit code (timeouts, failed script commands).
+[[noreturn]] void abort_run(int exit_code, const std::string& message);
+
+}
+
+namespace rt {
+// Modules register how to bring their state back to start (tests); run in registration order.
+void add_reset_hook(std::function<void()> hook);
+void run_reset_hooks();
+// Trace capture for tests.
+void set_trace_capture(std::vector<std::string>* lines);
+void add_fault(const FaultSpec& fault);
+void clear_faults();
+}
