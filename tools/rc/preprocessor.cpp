@@ -10,9 +10,10 @@ namespace rc {
 namespace {
 
 constexpr int k_max_include_depth = 32;
-// A chain of macros that each use the next twice grows exponentially; the cap turns such a
-// script into an error instead of an exhausted machine.
-constexpr size_t k_max_expansion_tokens = 100000;
+// A chain of macros that each use the next twice grows exponentially, even when the last
+// of them is empty; the cap on the steps one line's expansion may take turns such a script
+// into an error instead of an exhausted machine.
+constexpr size_t k_max_expansion_steps = 100000;
 
 bool is_identifier_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool is_identifier_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -534,16 +535,18 @@ private:
     void emit(const std::vector<Token>& tokens, std::vector<Token>& out)
     {
         std::vector<std::string> expanding;
-        const size_t limit = out.size() + k_max_expansion_tokens;
+        size_t budget = k_max_expansion_steps;
         for (const Token& token : tokens)
-            expand(token, token, expanding, out, limit);
+            expand(token, token, expanding, out, budget);
     }
 
     // Every token of an expansion takes the place of the identifier it came from, so errors
     // point at the line that used the macro.
     void expand(const Token& token, const Token& origin, std::vector<std::string>& expanding,
-                std::vector<Token>& out, size_t limit)
+                std::vector<Token>& out, size_t& budget)
     {
+        if (budget-- == 0)
+            throw CompileError(m_result.files[origin.file], origin.line, "macro expansion is too large");
         if (token.kind == TokenKind::Identifier) {
             auto it = m_macros.find(token.text);
             if (it != m_macros.end()
@@ -552,15 +555,14 @@ private:
                     throw CompileError(m_result.files[origin.file], origin.line,
                                        "function-like macro '" + token.text + "' is not supported");
                 expanding.push_back(token.text);
-                const std::vector<Token> body = it->second.body;
+                // The table does not change during an expansion, so the body can be read in place.
+                const std::vector<Token>& body = it->second.body;
                 for (const Token& inner : body)
-                    expand(inner, origin, expanding, out, limit);
+                    expand(inner, origin, expanding, out, budget);
                 expanding.pop_back();
                 return;
             }
         }
-        if (out.size() >= limit)
-            throw CompileError(m_result.files[origin.file], origin.line, "macro expansion is too large");
         Token placed = token;
         placed.file = origin.file;
         placed.line = origin.line;
