@@ -124,6 +124,7 @@ typedef HANDLE HGLOBAL;
 #define GetGValue(rgb) (LOBYTE(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) (LOBYTE((rgb) >> 16))
 #define CLR_INVALID 0xFFFFFFFF
+#define PALETTEINDEX(i) ((COLORREF)(0x01000000 | (DWORD)(WORD)(i)))
 
 #define ZeroMemory(p, n) __builtin_memset((p), 0, (n))
 #define FillMemory(p, n, v) __builtin_memset((p), (v), (n))
@@ -497,6 +498,12 @@ typedef struct tagLOGBRUSH {
     COLORREF lbColor;
     ULONG_PTR lbHatch;
 } LOGBRUSH, *LPLOGBRUSH;
+
+typedef struct tagLOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;
+    COLORREF lopnColor;
+} LOGPEN, *LPLOGPEN;
 
 typedef struct tagPALETTEENTRY {
     BYTE peRed;
@@ -1400,7 +1407,14 @@ typedef struct _RGNDATA {
 #define LOGPIXELSX 88
 #define LOGPIXELSY 90
 #define SIZEPALETTE 104
+#define RC_BITBLT 0x0001
+#define RC_BITMAP64 0x0008
+#define RC_DI_BITMAP 0x0080
+#define RC_DIBTODEV 0x0200
 #define RC_PALETTE 0x0100
+#define RC_STRETCHBLT 0x0800
+#define GDI_ERROR 0xFFFFFFFFL
+#define HGDI_ERROR ((HANDLE)-1)
 
 /* Images. */
 #define IMAGE_BITMAP 0
