@@ -109,7 +109,8 @@ Bytes dialog_with_creation_data(const Bytes& creation)
         0, 0, 0, 0, 5, 0, 5, 0, 0x07, 0x00,                         // rectangle, id 7
         0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00,                         // button, no text
     };
-    data.insert(data.end(), creation.begin(), creation.end());
+    for (unsigned char byte : creation)
+        data.push_back(byte);
     return data;
 }
 
