@@ -223,15 +223,6 @@ private:
         throw CompileError(m_files.at(at.file), at.line, message);
     }
 
-    static std::string describe(const Token& token)
-    {
-        switch (token.kind) {
-        case TokenKind::End: return "the end of the file";
-        case TokenKind::String: return "string " + token.text;
-        default: return "'" + token.text + "'";
-        }
-    }
-
     static bool is_keyword(const Token& token, const char* word)
     {
         return token.kind == TokenKind::Identifier && same_keyword(token.text, word);

@@ -98,15 +98,6 @@ std::string strip_comments(const std::string& text, const std::string& file)
     return out;
 }
 
-std::string describe(const Token& token)
-{
-    switch (token.kind) {
-    case TokenKind::End: return "the end of the file";
-    case TokenKind::String: return "string " + token.text;
-    default: return "'" + token.text + "'";
-    }
-}
-
 class Lexer {
 public:
     Lexer(const std::string& text, int file, int line, const std::string& file_name)
@@ -752,6 +743,15 @@ private:
     Preprocessed m_result;
 };
 
+}
+
+std::string describe(const Token& token)
+{
+    switch (token.kind) {
+    case TokenKind::End: return "the end of the file";
+    case TokenKind::String: return "string " + token.text;
+    default: return "'" + token.text + "'";
+    }
 }
 
 int64_t evaluate(const std::vector<Token>& tokens, size_t& pos, const std::vector<std::string>& files,

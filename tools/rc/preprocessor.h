@@ -38,6 +38,9 @@ struct Preprocessed {
 
 Preprocessed preprocess(const std::string& path, const ReadFile& read_file);
 
+// A token as error messages name it.
+std::string describe(const Token& token);
+
 // The constants a Windows resource script takes from the system headers: window, dialog
 // and control styles, dialog box command ids, languages, font weights and character sets.
 const std::map<std::string, int64_t>& builtin_constants();
