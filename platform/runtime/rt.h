@@ -218,7 +218,7 @@ public:
             m_line.reserve(96);
             m_line += name;
             m_line += '(';
-            bool first = true;
+            [[maybe_unused]] bool first = true;
             ((append_separator(first), format_arg(m_line, args)), ...);
             m_line += ')';
         }
