@@ -1,0 +1,277 @@
+// Blits and flips: the per-frame path. Nothing here allocates once a surface's clip scratch
+// has grown to its working size, and every pixel is moved by the px kernels.
+#include "ddraw/ddraw_internal.h"
+
+#include "w32/host.h"
+
+#include <cstdint>
+
+namespace ddraw {
+
+namespace {
+
+constexpr DWORD kBltFlags = DDBLT_WAIT | DDBLT_ASYNC | DDBLT_COLORFILL | DDBLT_KEYSRC | DDBLT_KEYSRCOVERRIDE
+    | DDBLT_ROP | DDBLT_DDFX;
+constexpr DWORD kBltFastFlags = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DESTCOLORKEY | DDBLTFAST_WAIT;
+
+bool inverted(const RECT& r) { return r.left > r.right || r.top > r.bottom; }
+bool inside(const RECT& r, const RECT& bounds)
+{
+    return r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right && r.bottom <= bounds.bottom;
+}
+
+// The source columns (or rows) that a part [part_begin, part_end) of a stretched destination
+// span [dest_begin, dest_begin + dest_size) shows, out of the source span [src_begin,
+// src_begin + src_size): rounded outwards, and never empty.
+void proportional(int dest_begin, int dest_size, int src_begin, int src_size, int part_begin, int part_end,
+                  int& out_begin, int& out_end)
+{
+    int64_t from = int64_t(part_begin - dest_begin) * src_size / dest_size;
+    int64_t to = (int64_t(part_end - dest_begin) * src_size + dest_size - 1) / dest_size;
+    if (to > src_size)
+        to = src_size;
+    if (to <= from)
+        to = from + 1;
+    out_begin = src_begin + static_cast<int>(from);
+    out_end = src_begin + static_cast<int>(to);
+}
+
+}
+
+HRESULT Surface::check_source(const char* name, LPDIRECTDRAWSURFACE face, Surface*& source) const
+{
+    source = find_surface(face);
+    if (!source)
+        return DDERR_INVALIDPARAMS;
+    if (source->released())
+        return source->misuse(name);
+    return DD_OK;
+}
+
+void Surface::present()
+{
+    rt::display().note_change();
+    host::count_frame();
+}
+
+HRESULT Surface::blit(const BlitRequest& request)
+{
+    const RECT& d = request.dest;
+    const Surface* src = request.source;
+    const RECT& s = request.source_rect;
+    if (rect_empty(d) || (src && rect_empty(s)))
+        return DD_OK;
+
+    m_clip.clear();
+    if (request.clip && m_clipper) {
+        if (!m_clipper->clip_rects(m_clip))
+            return DDERR_NOCLIPLIST;
+    } else {
+        m_clip.push_back(bounds());
+    }
+
+    const px::Canvas& dst = m_buffer.canvas;
+    bool stretched = src && (s.right - s.left != d.right - d.left || s.bottom - s.top != d.bottom - d.top);
+    const uint32_t* key = request.keyed ? &request.key : nullptr;
+    for (const RECT& clip : m_clip) {
+        RECT part = intersect(intersect(clip, bounds()), d);
+        if (rect_empty(part))
+            continue;
+        if (!src) {
+            m_kernels->fill(dst, to_px(part), request.fill);
+        } else if (!stretched) {
+            px::Rect from { s.left + (part.left - d.left), s.top + (part.top - d.top), 0, 0 };
+            from.right = from.left + (part.right - part.left);
+            from.bottom = from.top + (part.bottom - part.top);
+            if (key)
+                m_kernels->copy_keyed(dst, part.left, part.top, src->m_buffer.canvas, from, *key);
+            else
+                m_kernels->copy(dst, part.left, part.top, src->m_buffer.canvas, from);
+        } else {
+            // Clipped stretches keep the scale: the source shrinks in proportion.
+            px::Rect from {};
+            proportional(d.left, d.right - d.left, s.left, s.right - s.left, part.left, part.right, from.left,
+                         from.right);
+            proportional(d.top, d.bottom - d.top, s.top, s.bottom - s.top, part.top, part.bottom, from.top,
+                         from.bottom);
+            m_kernels->stretch(dst, to_px(part), src->m_buffer.canvas, from, key);
+        }
+    }
+    return DD_OK;
+}
+
+HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE src_face, LPRECT src_rect, DWORD flags, LPDDBLTFX fx)
+{
+    static const char* const name = "IDirectDrawSurface::Blt";
+    rt::CallTrace call(name, Self { this }, dest_rect, static_cast<const void*>(src_face), src_rect, flags, fx);
+
+    if (released())
+        return call.hresult(misuse(name));
+    if (flags & (DDBLT_KEYDEST | DDBLT_KEYDESTOVERRIDE))
+        return call.hresult(DDERR_NOCOLORKEYHW);
+    if (flags & ~kBltFlags)
+        return call.hresult(DDERR_UNSUPPORTED);
+    bool fill = flags & DDBLT_COLORFILL;
+    bool needs_fx = flags & (DDBLT_COLORFILL | DDBLT_KEYSRCOVERRIDE | DDBLT_ROP | DDBLT_DDFX);
+    if ((needs_fx && !fx) || (fx && fx->dwSize != sizeof(DDBLTFX)))
+        return call.hresult(DDERR_INVALIDPARAMS);
+    if ((flags & DDBLT_ROP) && fx->dwROP != SRCCOPY)
+        return call.hresult(DDERR_NORASTEROPHW);
+    if ((flags & DDBLT_DDFX) && fx->dwDDFX != 0)
+        return call.hresult(DDERR_UNSUPPORTED);
+    Surface* src = nullptr;
+    if (!fill) {
+        if (!src_face)
+            return call.hresult(DDERR_INVALIDPARAMS);
+        if (HRESULT hr = check_source(name, src_face, src))
+            return call.hresult(hr);
+    }
+    if (m_lost || (src && src->m_lost) || call.fault_requested())
+        return call.hresult(DDERR_SURFACELOST);
+    if (busy() || (src && src->busy()))
+        return call.hresult(DDERR_SURFACEBUSY);
+    if (src && src->m_format != m_format)
+        return call.hresult(DDERR_INVALIDPIXELFORMAT);
+
+    BlitRequest request {};
+    request.dest = dest_rect ? *dest_rect : bounds();
+    // With a clipper the destination may reach past the surface: the clip cuts it.
+    if (inverted(request.dest) || (!m_clipper && !inside(request.dest, bounds())))
+        return call.hresult(DDERR_INVALIDRECT);
+    request.source = src;
+    request.clip = true;
+    if (fill) {
+        request.fill = fx->dwFillColor;
+    } else {
+        request.source_rect = src_rect ? *src_rect : src->bounds();
+        if (inverted(request.source_rect) || !inside(request.source_rect, src->bounds()))
+            return call.hresult(DDERR_INVALIDRECT);
+        // A source without a colour key has no transparent colour: the copy is plain.
+        if (flags & DDBLT_KEYSRCOVERRIDE) {
+            request.keyed = true;
+            request.key = fx->ddckSrcColorkey.dwColorSpaceLowValue;
+        } else if ((flags & DDBLT_KEYSRC) && src->m_has_src_key) {
+            request.keyed = true;
+            request.key = src->m_src_key.dwColorSpaceLowValue;
+        }
+    }
+    HRESULT hr = blit(request);
+    if (hr == DD_OK && visible())
+        present();
+    return call.hresult(hr);
+}
+
+HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE src_face, LPRECT src_rect, DWORD trans)
+{
+    static const char* const name = "IDirectDrawSurface::BltFast";
+    rt::CallTrace call(name, Self { this }, rt::Dec { x }, rt::Dec { y }, static_cast<const void*>(src_face),
+                       src_rect, trans);
+
+    if (released())
+        return call.hresult(misuse(name));
+    if (trans & ~kBltFastFlags)
+        return call.hresult(DDERR_INVALIDPARAMS);
+    if (trans & DDBLTFAST_DESTCOLORKEY)
+        return call.hresult(DDERR_NOCOLORKEYHW);
+    Surface* src = nullptr;
+    if (!src_face)
+        return call.hresult(DDERR_INVALIDPARAMS);
+    if (HRESULT hr = check_source(name, src_face, src))
+        return call.hresult(hr);
+    if (m_clipper)
+        return call.hresult(DDERR_BLTFASTCANTCLIP);
+    if (m_lost || src->m_lost || call.fault_requested())
+        return call.hresult(DDERR_SURFACELOST);
+    if (busy() || src->busy())
+        return call.hresult(DDERR_SURFACEBUSY);
+    if (src->m_format != m_format)
+        return call.hresult(DDERR_INVALIDPIXELFORMAT);
+
+    BlitRequest request {};
+    request.source = src;
+    request.source_rect = src_rect ? *src_rect : src->bounds();
+    if (inverted(request.source_rect) || !inside(request.source_rect, src->bounds()))
+        return call.hresult(DDERR_INVALIDRECT);
+    int64_t right = int64_t(x) + (request.source_rect.right - request.source_rect.left);
+    int64_t bottom = int64_t(y) + (request.source_rect.bottom - request.source_rect.top);
+    if (right > m_width || bottom > m_height)
+        return call.hresult(DDERR_INVALIDRECT);
+    request.dest = { static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(right), static_cast<LONG>(bottom) };
+    if ((trans & DDBLTFAST_SRCCOLORKEY) && src->m_has_src_key) {
+        request.keyed = true;
+        request.key = src->m_src_key.dwColorSpaceLowValue;
+    }
+    HRESULT hr = blit(request);
+    if (hr == DD_OK && visible())
+        present();
+    return call.hresult(hr);
+}
+
+HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target_face, DWORD flags)
+{
+    static const char* const name = "IDirectDrawSurface::Flip";
+    rt::CallTrace call(name, Self { this }, static_cast<const void*>(target_face), flags);
+
+    if (released())
+        return call.hresult(misuse(name));
+    if (m_role != Role::Front)
+        return call.hresult(DDERR_NOTFLIPPABLE);
+    if (flags & ~DDFLIP_WAIT)
+        return call.hresult(DDERR_INVALIDPARAMS);
+    Surface* target = nullptr;
+    if (target_face) {
+        if (HRESULT hr = check_source(name, target_face, target))
+            return call.hresult(hr);
+        if (target->m_front != this)
+            return call.hresult(DDERR_INVALIDPARAMS);
+    }
+    bool lost = m_lost;
+    bool busy_chain = busy();
+    for (const Surface* back : m_back_buffers) {
+        lost |= back->m_lost;
+        busy_chain |= back->busy();
+    }
+    if (lost || call.fault_requested())
+        return call.hresult(DDERR_SURFACELOST);
+    if (busy_chain)
+        return call.hresult(DDERR_SURFACEBUSY);
+
+    // One flip per vertical blank, as the hardware takes them.
+    Shared& s = shared();
+    uint64_t now = rt::now_ms();
+    if (now < s.flip_ready_ms) {
+        if (!(flags & DDFLIP_WAIT))
+            return call.hresult(DDERR_WASSTILLDRAWING);
+        rt::wait_until_ms(s.flip_ready_ms);
+        now = rt::now_ms();
+    }
+    if (target) {
+        std::swap(m_buffer, target->m_buffer);
+    } else {
+        // The front takes the first back buffer's memory, each takes the next one's, and the
+        // last takes what was shown.
+        Surface* previous = this;
+        for (Surface* back : m_back_buffers) {
+            std::swap(previous->m_buffer, back->m_buffer);
+            previous = back;
+        }
+    }
+    s.flip_ready_ms = next_vertical_blank_ms(now);
+    rt::display().set_front(m_buffer.screen_view ? nullptr : &m_buffer.canvas);
+    present();
+    return call.hresult(DD_OK);
+}
+
+void Surface::turn_to_screen()
+{
+    for (size_t turn = 0; turn <= m_back_buffers.size() && !m_buffer.screen_view; ++turn) {
+        Surface* previous = this;
+        for (Surface* back : m_back_buffers) {
+            std::swap(previous->m_buffer, back->m_buffer);
+            previous = back;
+        }
+    }
+    rt::display().set_front(nullptr);
+}
+
+}

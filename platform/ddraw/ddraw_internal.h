@@ -1,0 +1,328 @@
+// DirectDraw inside the platform: the objects behind the COM interfaces of ddraw.h and what
+// the files of this module share. Nothing outside platform/ddraw includes this.
+#pragma once
+
+#include <ddraw.h>
+
+#include "pixels/canvas.h"
+#include "pixels/kernels.h"
+#include "runtime/display.h"
+#include "runtime/rt.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Trace formatters for the records of DirectDraw; argument-dependent lookup finds them from
+// rt::CallTrace, so they live in the global namespace with the records.
+void format_arg(std::string& out, const DDSURFACEDESC* desc);
+void format_arg(std::string& out, const DDBLTFX* fx);
+void format_arg(std::string& out, const DDSCAPS* caps);
+void format_arg(std::string& out, const DDCOLORKEY* key);
+
+namespace ddraw {
+
+class Clipper;
+class DirectDraw;
+class Surface;
+
+// ---------------------------------------------------------------------------------------
+// Lifetime. Every COM object is an Object. When its last reference goes it frees what is
+// heavy and stays behind as a "zombie", so that a call through a released interface is
+// recognised and answered DDERR_INVALIDOBJECT instead of touching freed memory. Only the
+// newest zombies are kept (kMaxZombies); older ones are freed for good.
+
+constexpr size_t kMaxZombies = 4096;
+
+class Object {
+public:
+    virtual ~Object() = default;
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    const std::string& name() const { return m_name; }
+    bool dead() const { return m_dead; }
+
+protected:
+    // Registers the object for the trace and the leak report, under the interface pointers
+    // the program is given, so that find_object() knows them.
+    void adopt(const char* kind, std::function<std::string()> describe, std::initializer_list<const void*> faces);
+    // The last reference went: the object leaves the leak report and becomes a zombie.
+    void bury();
+    // Reports a call through a released interface and gives the answer such calls get.
+    HRESULT misuse(const char* call) const;
+
+    std::string m_name;
+    bool m_dead = false;
+};
+
+// The object behind an interface pointer of ours, live or zombie; null for anything else.
+Object* find_object(const void* face);
+Surface* find_surface(const void* face);
+Clipper* find_clipper(const void* face);
+
+// `this` of a COM method in the trace: the object's name, which zombies keep too.
+struct Self {
+    const Object* object;
+};
+void format_arg(std::string& out, const Self& self);
+
+// ---------------------------------------------------------------------------------------
+// State shared by every DirectDraw object of the process.
+
+struct Shared {
+    std::vector<DirectDraw*> objects;   // live DirectDraw objects
+    DirectDraw* exclusive = nullptr;    // the object holding the exclusive level, if any
+    DirectDraw* mode_owner = nullptr;   // the object whose SetDisplayMode is in force
+    uint64_t flip_ready_ms = 0;         // before this, a flip still waits for its vertical blank
+};
+Shared& shared();
+
+// ---------------------------------------------------------------------------------------
+// Devices, modes and pixel formats (devices.cpp).
+
+int refresh_of(const rt::ModeInfo& mode); // Hz, 60 for the adapter default
+// Vertical blanks of the current mode fall on the milliseconds ceil(k * 1000 / rate); the
+// first one after `now_ms`.
+uint64_t next_vertical_blank_ms(uint64_t now_ms);
+// The listed mode of the device, or null. refresh 0 takes the first mode of that size and depth.
+const rt::ModeInfo* find_mode(const rt::DeviceInfo& device, DWORD width, DWORD height, DWORD bits, DWORD refresh);
+void fill_pixel_format(px::Format format, DDPIXELFORMAT& pf);
+// False for a pixel format that no surface of ours can have.
+bool format_from_pixel_format(const DDPIXELFORMAT& pf, px::Format& format);
+// A display mode as EnumDisplayModes and GetDisplayMode describe it.
+void describe_mode(const rt::ModeInfo& mode, DWORD refresh, DDSURFACEDESC& desc);
+
+// ---------------------------------------------------------------------------------------
+// The DirectDraw object (directdraw.cpp). The interfaces themselves are private to that file;
+// this is what surfaces need of their maker.
+
+class DirectDraw : public Object {
+public:
+    const rt::DeviceInfo& device() const { return m_device; }
+    DWORD cooperative_level() const { return m_level; }
+    bool exclusive() const { return shared().exclusive == this; }
+
+    // The surfaces this object made and that are still alive, back buffers included.
+    const std::vector<Surface*>& surfaces() const { return m_surfaces; }
+    void add_surface(Surface* surface);
+    void remove_surface(Surface* surface);
+    Surface* primary() const { return m_primary; }
+    void set_primary(Surface* surface) { m_primary = surface; }
+
+protected:
+    explicit DirectDraw(const rt::DeviceInfo& device) : m_device(device) {}
+
+    rt::DeviceInfo m_device;
+    DWORD m_level = 0; // 0 until SetCooperativeLevel
+    HWND m_window = nullptr;
+    Surface* m_primary = nullptr;
+    std::vector<Surface*> m_surfaces;
+};
+
+// Makes a DirectDraw object for the device; its IDirectDraw interface has one reference.
+IDirectDraw* create_directdraw(const rt::DeviceInfo& device);
+
+// ---------------------------------------------------------------------------------------
+// Surfaces (surface.cpp, blt.cpp).
+
+enum class Role : uint8_t {
+    Primary,    // the visible screen, no flip chain
+    Front,      // the visible buffer of a flip chain
+    BackBuffer, // a buffer of a flip chain behind the front
+    OffScreen,
+};
+
+// Pixel memory of a surface. The buffers of a flip chain trade these on every flip, so that
+// the interfaces keep their roles while the memory behind them moves.
+struct Buffer {
+    px::Canvas canvas;
+    std::vector<uint8_t> memory; // empty when the canvas is a view of the display memory
+    bool screen_view = false;
+};
+
+// Validates a CreateSurface request (dwSize already checked) and makes the surface or chain.
+HRESULT create_surface(DirectDraw& owner, const DDSURFACEDESC& request, bool fault, Surface** out);
+
+class Surface final : public IDirectDrawSurface, public Object {
+public:
+    Surface(DirectDraw* owner, Role role, DWORD caps, int width, int height, px::Format format);
+    ~Surface() override;
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    // IDirectDrawSurface
+    HRESULT STDMETHODCALLTYPE AddAttachedSurface(LPDIRECTDRAWSURFACE surface) override;
+    HRESULT STDMETHODCALLTYPE AddOverlayDirtyRect(LPRECT rect) override;
+    HRESULT STDMETHODCALLTYPE Blt(LPRECT destRect, LPDIRECTDRAWSURFACE src, LPRECT srcRect, DWORD flags,
+                                  LPDDBLTFX fx) override;
+    HRESULT STDMETHODCALLTYPE BltBatch(LPDDBLTBATCH batch, DWORD count, DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE src, LPRECT srcRect,
+                                      DWORD trans) override;
+    HRESULT STDMETHODCALLTYPE DeleteAttachedSurface(DWORD flags, LPDIRECTDRAWSURFACE surface) override;
+    HRESULT STDMETHODCALLTYPE EnumAttachedSurfaces(LPVOID context, LPDDENUMSURFACESCALLBACK callback) override;
+    HRESULT STDMETHODCALLTYPE EnumOverlayZOrders(DWORD flags, LPVOID context,
+                                                 LPDDENUMSURFACESCALLBACK callback) override;
+    HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE target, DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS caps, LPDIRECTDRAWSURFACE* surface) override;
+    HRESULT STDMETHODCALLTYPE GetBltStatus(DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE GetCaps(LPDDSCAPS caps) override;
+    HRESULT STDMETHODCALLTYPE GetClipper(LPDIRECTDRAWCLIPPER* clipper) override;
+    HRESULT STDMETHODCALLTYPE GetColorKey(DWORD flags, LPDDCOLORKEY key) override;
+    HRESULT STDMETHODCALLTYPE GetDC(HDC* dc) override;
+    HRESULT STDMETHODCALLTYPE GetFlipStatus(DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE GetOverlayPosition(LPLONG x, LPLONG y) override;
+    HRESULT STDMETHODCALLTYPE GetPalette(LPDIRECTDRAWPALETTE* palette) override;
+    HRESULT STDMETHODCALLTYPE GetPixelFormat(LPDDPIXELFORMAT format) override;
+    HRESULT STDMETHODCALLTYPE GetSurfaceDesc(LPDDSURFACEDESC desc) override;
+    HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTDRAW dd, LPDDSURFACEDESC desc) override;
+    HRESULT STDMETHODCALLTYPE IsLost() override;
+    HRESULT STDMETHODCALLTYPE Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) override;
+    HRESULT STDMETHODCALLTYPE ReleaseDC(HDC dc) override;
+    HRESULT STDMETHODCALLTYPE Restore() override;
+    HRESULT STDMETHODCALLTYPE SetClipper(LPDIRECTDRAWCLIPPER clipper) override;
+    HRESULT STDMETHODCALLTYPE SetColorKey(DWORD flags, LPDDCOLORKEY key) override;
+    HRESULT STDMETHODCALLTYPE SetOverlayPosition(LONG x, LONG y) override;
+    HRESULT STDMETHODCALLTYPE SetPalette(LPDIRECTDRAWPALETTE palette) override;
+    HRESULT STDMETHODCALLTYPE Unlock(LPVOID data) override;
+    HRESULT STDMETHODCALLTYPE UpdateOverlay(LPRECT srcRect, LPDIRECTDRAWSURFACE dest, LPRECT destRect, DWORD flags,
+                                            LPDDOVERLAYFX fx) override;
+    HRESULT STDMETHODCALLTYPE UpdateOverlayDisplay(DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE UpdateOverlayZOrder(DWORD flags, LPDIRECTDRAWSURFACE reference) override;
+
+    // Inside the platform.
+    void register_self();
+    HRESULT allocate(bool system_memory); // own memory of the surface's size, zeroed
+    void view_screen();                   // the canvas becomes the display memory
+    void attach_back_buffer(Surface* back);
+    void set_colour_key(DWORD which, const DDCOLORKEY& key);
+
+    // The display mode changed: the memory of the old mode is gone.
+    void lose();
+    // The DirectDraw object that made the surface went: it stays lost for good.
+    void orphan();
+    // Turns a flip chain until the display memory is its front buffer again, without waiting
+    // for a vertical blank: FlipToGDISurface.
+    void turn_to_screen();
+
+    Role role() const { return m_role; }
+    bool visible() const { return m_role == Role::Primary || m_role == Role::Front; }
+    bool lost() const { return m_lost; }
+    const px::Canvas& canvas() const { return m_buffer.canvas; }
+    ULONG references() const { return m_refs; }
+
+private:
+    // A call through an interface whose references the program has all given back.
+    bool released() const { return m_dead || m_refs == 0; }
+    HRESULT not_offered(const char* name);
+    void die();
+    void retarget_dc();
+    bool busy() const { return m_locked || m_dc; }
+    Surface* chain_front() { return m_role == Role::BackBuffer ? m_front : this; }
+    HRESULT restore_chain();
+    void fill_desc(DDSURFACEDESC& desc) const;
+    RECT bounds() const { return { 0, 0, m_width, m_height }; }
+
+    // blt.cpp
+    struct BlitRequest {
+        RECT dest;
+        const Surface* source; // null for a colour fill
+        RECT source_rect;
+        uint32_t fill;
+        bool keyed;
+        uint32_t key;
+        bool clip; // through the clipper, if one is attached
+    };
+    HRESULT check_source(const char* name, LPDIRECTDRAWSURFACE face, Surface*& source) const;
+    HRESULT blit(const BlitRequest& request);
+    void present();
+
+    friend HRESULT create_surface(DirectDraw& owner, const DDSURFACEDESC& request, bool fault, Surface** out);
+
+    DirectDraw* m_owner;
+    Role m_role;
+    DWORD m_caps;
+    int m_width;
+    int m_height;
+    px::Format m_format;
+    ULONG m_refs = 1;
+    Buffer m_buffer;
+    const px::KernelSet* m_kernels;
+    bool m_lost = false;
+    bool m_orphan = false;
+    bool m_locked = false;
+    uint8_t* m_lock_address = nullptr;
+    HDC m_dc = nullptr;
+    bool m_has_src_key = false;
+    bool m_has_dest_key = false;
+    DDCOLORKEY m_src_key {};
+    DDCOLORKEY m_dest_key {};
+    Clipper* m_clipper = nullptr;
+    Surface* m_front = nullptr;           // back buffers: the front of their chain
+    std::vector<Surface*> m_back_buffers; // fronts: the chain behind them, in flip order
+    std::vector<RECT> m_clip;             // scratch for clipped blits, kept to reuse its memory
+};
+
+// ---------------------------------------------------------------------------------------
+// Clippers (clipper.cpp).
+
+class Clipper final : public IDirectDrawClipper, public Object {
+public:
+    Clipper();
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE GetClipList(LPRECT rect, LPRGNDATA clipList, LPDWORD size) override;
+    HRESULT STDMETHODCALLTYPE GetHWnd(HWND* hwnd) override;
+    HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTDRAW dd, DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE IsClipListChanged(BOOL* changed) override;
+    HRESULT STDMETHODCALLTYPE SetClipList(LPRGNDATA clipList, DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE SetHWnd(DWORD flags, HWND hwnd) override;
+
+    // A surface takes or gives back its reference. These are counted apart from the program's,
+    // so that a program that releases more often than it took a reference is caught even
+    // while a surface still holds the clipper.
+    void hold()
+    {
+        ++m_refs;
+        ++m_holders;
+    }
+    void let_go();
+    // The rectangles blits are limited to, in the coordinates of the surface the clipper is
+    // attached to (screen coordinates for a window). False when the clipper has neither a
+    // window nor a clip list.
+    bool clip_rects(std::vector<RECT>& out) const;
+
+private:
+    void die();
+
+    ULONG m_refs = 1;
+    ULONG m_holders = 0;
+    HWND m_window = nullptr;
+    bool m_has_list = false;
+    std::vector<RECT> m_list;
+    std::vector<RECT> m_last_seen; // what IsClipListChanged compares with
+};
+
+IDirectDrawClipper* create_clipper();
+
+// ---------------------------------------------------------------------------------------
+// Rectangles.
+
+inline bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline RECT intersect(const RECT& a, const RECT& b)
+{
+    RECT r { a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+             a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom };
+    if (rect_empty(r))
+        r = { 0, 0, 0, 0 };
+    return r;
+}
+inline px::Rect to_px(const RECT& r) { return { r.left, r.top, r.right, r.bottom }; }
+
+}
