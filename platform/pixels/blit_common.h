@@ -7,6 +7,14 @@
 #include <cstring>
 #include <vector>
 
+namespace px {
+
+// The scalar kernels, for kernels.cpp to build its tables from.
+KernelSet scalar_blits(Format f);
+ConvertFn scalar_converter(Format dst, Format src);
+
+}
+
 namespace px::detail {
 
 // Canvases need not be aligned to their pixel size (a view may start anywhere), so pixels
@@ -98,12 +106,177 @@ struct Staged {
     }
 };
 
+constexpr int size_of(Format f)
+{
+    return f == Format::Index8 ? 1 : f == Format::Rgb888 ? 3 : f == Format::Xrgb8888 ? 4 : 2;
+}
+
+// Raw pixel to 0x00RRGGBB, by the same widening as to_colorref.
+template <Format F>
+inline uint32_t decode(uint32_t raw)
+{
+    if constexpr (F == Format::Rgb555) {
+        uint32_t r = raw >> 10 & 0x1F, g = raw >> 5 & 0x1F, b = raw & 0x1F;
+        return (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
+    } else if constexpr (F == Format::Rgb565) {
+        uint32_t r = raw >> 11 & 0x1F, g = raw >> 5 & 0x3F, b = raw & 0x1F;
+        return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    } else {
+        static_assert(F == Format::Rgb888 || F == Format::Xrgb8888);
+        return raw & 0xFFFFFF;
+    }
+}
+
+// 0x00RRGGBB to a raw pixel, by the same truncation as from_colorref.
+template <Format F>
+inline uint32_t encode(uint32_t rgb)
+{
+    if constexpr (F == Format::Rgb555) {
+        return (rgb >> 9 & 0x7C00) | (rgb >> 6 & 0x03E0) | (rgb >> 3 & 0x001F);
+    } else if constexpr (F == Format::Rgb565) {
+        return (rgb >> 8 & 0xF800) | (rgb >> 5 & 0x07E0) | (rgb >> 3 & 0x001F);
+    } else {
+        static_assert(F == Format::Rgb888 || F == Format::Xrgb8888);
+        return rgb & 0xFFFFFF;
+    }
+}
+
+inline const Palette& palette_of(const Canvas& c)
+{
+    return c.palette ? *c.palette : default_palette();
+}
+
+bool same_colors(const Palette& a, const Palette& b);
+
+// The raw value of every destination format for each of the 256 indices of an 8-bit source.
+inline void index_table(uint32_t (&table)[256], Format dst, const Canvas& dst_canvas,
+                        const Canvas& src)
+{
+    for (uint32_t i = 0; i < 256; ++i)
+        table[i] = from_colorref(dst, &palette_of(dst_canvas),
+                                 to_colorref(Format::Index8, &palette_of(src), i));
+}
+
+// A fill value's bytes repeated from the first byte of a pixel on, long enough for any
+// vector of up to 32 bytes to be loaded at any phase within a pixel, and for the up to 63
+// bytes a row too short for a vector step takes.
+struct FillPattern {
+    alignas(32) uint8_t bytes[128];
+
+    FillPattern(uint32_t raw, int bpp)
+    {
+        for (int i = 0; i < 128; ++i)
+            bytes[i] = uint8_t(raw >> (8 * (i % bpp)));
+    }
+};
+
+// Whether a call that touches this many bytes (read and written) should write past the
+// caches. Below the threshold the caches hold the whole working set, and cached stores win
+// by far, since the next kernel usually reads what this one wrote; above it every line is
+// evicted before it is used again, and streaming stores save reading each line before
+// writing it.
+bool streaming(size_t bytes_touched);
+
+inline uint8_t* align_up(uint8_t* p, size_t alignment)
+{
+    uintptr_t a = (reinterpret_cast<uintptr_t>(p) + alignment - 1) & ~uintptr_t(alignment - 1);
+    return reinterpret_cast<uint8_t*>(a);
+}
+
+// Rows of one rectangle that lie back to back in memory can be treated as one long row.
+inline bool contiguous(const Canvas& c, Rect r)
+{
+    return c.pitch == ptrdiff_t(r.width()) * bytes_per_pixel(c.format);
+}
+
+// The positions floor(i * source / destination) for i = 0, 1, 2, ..., stepped in exact
+// integer arithmetic rather than divided for each one.
+class Stepper {
+public:
+    Stepper(int source, int destination)
+        : m_whole(source / destination), m_part(source % destination), m_divisor(destination)
+    {
+    }
+
+    int next()
+    {
+        int position = m_quotient;
+        m_quotient += m_whole;
+        m_remainder += m_part;
+        if (m_remainder >= m_divisor) {
+            m_remainder -= m_divisor;
+            ++m_quotient;
+        }
+        return position;
+    }
+
+private:
+    int m_whole, m_part, m_divisor;
+    int m_quotient = 0, m_remainder = 0;
+};
+
+// The stretch of the fast sets, after the rule in kernels.h. Equal sizes go to the set's own
+// copy and keyed copy, overlapping ones to the scalar stretch. The sample positions of up
+// to 1024 columns at a time are kept on the stack as byte offsets, so nothing is allocated;
+// a destination row whose source row is the last one's again is a copy of that row, unless
+// a key keeps some of what was there. Rows::opaque and Rows::keyed are the instruction
+// set's inner loops over one row.
+template <int Bpp, typename Rows>
+void stretch_fast(const Canvas& dst, Rect d, const Canvas& src, Rect s, const uint32_t* key,
+                  CopyFn copy, CopyKeyedFn copy_keyed)
+{
+    assert(inside(dst, d) && inside(src, s) && dst.format == src.format);
+    assert(bytes_per_pixel(dst.format) == Bpp);
+    if (d.empty() || s.empty())
+        return;
+    if (d.width() == s.width() && d.height() == s.height()) {
+        if (key)
+            copy_keyed(dst, d.left, d.top, src, s, *key);
+        else
+            copy(dst, d.left, d.top, src, s);
+        return;
+    }
+    if (may_overlap(dst, d, src, s)) {
+        scalar_blits(dst.format).stretch(dst, d, src, s, key);
+        return;
+    }
+    uint32_t mask = color_mask(src.format);
+    uint32_t masked_key = key ? *key & mask : 0;
+    constexpr int chunk = 1024;
+    int32_t offsets[chunk];
+    Stepper columns(s.width(), d.width());
+    for (int x0 = 0; x0 < d.width(); x0 += chunk) {
+        int n = d.width() - x0 < chunk ? d.width() - x0 : chunk;
+        for (int i = 0; i < n; ++i)
+            offsets[i] = (s.left + columns.next()) * Bpp;
+        Stepper rows(s.height(), d.height());
+        int previous = -1;
+        for (int y = 0; y < d.height(); ++y) {
+            int sy = s.top + rows.next();
+            uint8_t* to = address(dst, d.left + x0, d.top + y);
+            if (key)
+                Rows::template keyed<Bpp>(to, src.row(sy), offsets, n, mask, masked_key);
+            else if (sy == previous)
+                std::memcpy(to, address(dst, d.left + x0, d.top + y - 1), size_t(n) * Bpp);
+            else if (d.width() == s.width())
+                std::memcpy(to, address(src, s.left + x0, sy), size_t(n) * Bpp);
+            else
+                Rows::template opaque<Bpp>(to, src.row(sy), offsets, n);
+            previous = sy;
+        }
+    }
+}
+
 }
 
 namespace px {
 
-// The scalar kernels, for kernels.cpp to build its tables from.
-KernelSet scalar_blits(Format f);
-ConvertFn scalar_converter(Format dst, Format src);
+// Each instruction set's kernels, written over a set that already holds the scalar ones;
+// entries the instruction set has no version of stay scalar. Only called when the processor
+// runs that instruction set.
+void add_sse2_blits(KernelSet& set, Format f);
+void add_sse2_converters(KernelSet& set, Format f);
+void add_avx2_blits(KernelSet& set, Format f);
+void add_avx2_converters(KernelSet& set, Format f);
 
 }

@@ -13,55 +13,11 @@ using detail::inside;
 using detail::load;
 using detail::store;
 
-constexpr int size_of(Format f)
-{
-    return f == Format::Index8 ? 1 : f == Format::Rgb888 ? 3 : f == Format::Xrgb8888 ? 4 : 2;
-}
-
-// Raw pixel to 0x00RRGGBB, by the same widening as to_colorref.
-template <Format F>
-inline uint32_t decode(uint32_t raw)
-{
-    if constexpr (F == Format::Rgb555) {
-        uint32_t r = raw >> 10 & 0x1F, g = raw >> 5 & 0x1F, b = raw & 0x1F;
-        return (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
-    } else if constexpr (F == Format::Rgb565) {
-        uint32_t r = raw >> 11 & 0x1F, g = raw >> 5 & 0x3F, b = raw & 0x1F;
-        return (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
-    } else {
-        static_assert(F == Format::Rgb888 || F == Format::Xrgb8888);
-        return raw & 0xFFFFFF;
-    }
-}
-
-// 0x00RRGGBB to a raw pixel, by the same truncation as from_colorref.
-template <Format F>
-inline uint32_t encode(uint32_t rgb)
-{
-    if constexpr (F == Format::Rgb555) {
-        return (rgb >> 9 & 0x7C00) | (rgb >> 6 & 0x03E0) | (rgb >> 3 & 0x001F);
-    } else if constexpr (F == Format::Rgb565) {
-        return (rgb >> 8 & 0xF800) | (rgb >> 5 & 0x07E0) | (rgb >> 3 & 0x001F);
-    } else {
-        static_assert(F == Format::Rgb888 || F == Format::Xrgb8888);
-        return rgb & 0xFFFFFF;
-    }
-}
-
-const Palette& palette_of(const Canvas& c)
-{
-    return c.palette ? *c.palette : default_palette();
-}
-
-bool same_colors(const Palette& a, const Palette& b)
-{
-    if (&a == &b)
-        return true;
-    if (a.count != b.count)
-        return false;
-    int count = a.count < 0 ? 0 : (a.count > 256 ? 256 : a.count);
-    return std::memcmp(a.colors, b.colors, size_t(count) * sizeof(uint32_t)) == 0;
-}
+using detail::decode;
+using detail::encode;
+using detail::palette_of;
+using detail::same_colors;
+using detail::size_of;
 
 // Remembers the nearest palette index of colours already seen, so converting a picture into
 // 8 bits searches the palette once per distinct colour rather than once per pixel. The
@@ -118,9 +74,8 @@ void convert_scalar(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s
     };
     if constexpr (S == Format::Index8) {
         // 256 possible sources: map them all once.
-        std::array<uint32_t, 256> table;
-        for (uint32_t i = 0; i < 256; ++i)
-            table[i] = from_colorref(D, &palette_of(dst), to_colorref(S, &palette_of(src), i));
+        uint32_t table[256];
+        detail::index_table(table, D, dst, src);
         each_pixel([&](uint32_t v) { return table[v]; });
     } else if constexpr (D == Format::Index8) {
         NearestCache cache(palette_of(dst));
@@ -143,6 +98,16 @@ ConvertFn converter_into(Format src)
     return nullptr;
 }
 
+}
+
+bool detail::same_colors(const Palette& a, const Palette& b)
+{
+    if (&a == &b)
+        return true;
+    if (a.count != b.count)
+        return false;
+    int count = a.count < 0 ? 0 : (a.count > 256 ? 256 : a.count);
+    return std::memcmp(a.colors, b.colors, size_t(count) * sizeof(uint32_t)) == 0;
 }
 
 ConvertFn scalar_converter(Format dst, Format src)

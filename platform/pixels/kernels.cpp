@@ -1,8 +1,11 @@
 // The kernel tables. Each format's set is filled once; set_scalar_only rewrites the tables in
 // place, so callers that hold a reference switch with them.
 #include "pixels/blit_common.h"
+#include "pixels/isa.h"
 
 #include <array>
+
+#include <unistd.h>
 
 namespace px {
 
@@ -22,12 +25,31 @@ KernelSet make_scalar_set(Format f)
     return set;
 }
 
-// The place faster kernels will be chosen by what the processor offers; until there are
-// any, every format runs the scalar set.
+// The best the processor runs, chosen here once, so no kernel asks per call or per pixel.
 KernelSet make_fastest_set(Format f)
 {
+    for (Isa isa : { Isa::Avx2, Isa::Sse2 })
+        if (cpu_supports(isa))
+            return kernels_for(isa, f);
     return make_scalar_set(f);
 }
+
+size_t default_streaming_threshold()
+{
+    long cache = -1;
+#ifdef _SC_LEVEL3_CACHE_SIZE
+    cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    if (cache <= 0)
+        cache = sysconf(_SC_LEVEL2_CACHE_SIZE);
+#endif
+    if (cache <= 0)
+        cache = 8L << 20;
+    // Other data (the program, the sprites, the other buffer) shares the cache, so a working
+    // set counts as fitting only up to three quarters of it.
+    return size_t(cache) / 4 * 3;
+}
+
+size_t s_streaming_threshold = 0;
 
 std::array<KernelSet, 5>& scalar_table()
 {
@@ -56,6 +78,70 @@ std::array<KernelSet, 5>& active_table()
     return s_table;
 }
 
+}
+
+const char* name_of(Isa isa)
+{
+    switch (isa) {
+    case Isa::Scalar: return "scalar";
+    case Isa::Sse2: return "sse2";
+    case Isa::Avx2: return "avx2";
+    }
+    return "?";
+}
+
+bool cpu_supports(Isa isa)
+{
+    switch (isa) {
+    case Isa::Scalar:
+        return true;
+#if defined(__x86_64__) || defined(__i386__)
+    case Isa::Sse2:
+        return __builtin_cpu_supports("sse2");
+    case Isa::Avx2:
+        // The builtin also checks that the operating system saves the 256-bit registers.
+        return __builtin_cpu_supports("avx2");
+#else
+    default:
+        return false;
+#endif
+    }
+    return false;
+}
+
+KernelSet kernels_for(Isa isa, Format f)
+{
+    KernelSet set = make_scalar_set(f);
+    switch (isa) {
+    case Isa::Scalar:
+        break;
+    case Isa::Sse2:
+        add_sse2_blits(set, f);
+        add_sse2_converters(set, f);
+        break;
+    case Isa::Avx2:
+        add_avx2_blits(set, f);
+        add_avx2_converters(set, f);
+        break;
+    }
+    return set;
+}
+
+void set_streaming_threshold(size_t bytes)
+{
+    s_streaming_threshold = bytes ? bytes : default_streaming_threshold();
+}
+
+size_t streaming_threshold()
+{
+    if (!s_streaming_threshold)
+        s_streaming_threshold = default_streaming_threshold();
+    return s_streaming_threshold;
+}
+
+bool detail::streaming(size_t bytes_touched)
+{
+    return bytes_touched > streaming_threshold();
 }
 
 const KernelSet& kernels(Format f)

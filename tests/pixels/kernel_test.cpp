@@ -2,6 +2,7 @@
 // random cases: widths 0..67, odd offsets, padded pitches, unaligned starts, guard bytes, and
 // source and destination in one canvas.
 #include "pixel_memory.h"
+#include "pixels/isa.h"
 
 #include <gtest/gtest.h>
 
@@ -95,13 +96,15 @@ class RandomBlit {
 public:
     enum class Shape { SameSize, Stretch };
 
-    RandomBlit(uint32_t seed, Format dst_format, Format src_format, Shape shape)
+    // Widths up to max_width, so vector loops run several steps and end in every phase.
+    RandomBlit(uint32_t seed, Format dst_format, Format src_format, Shape shape,
+               int max_width = 67)
         : m_rng(seed), m_src_palette(random_palette(m_rng)), m_dst_palette(random_palette(m_rng))
     {
-        int sw = pick(0, 67), sh = pick(0, 6);
+        int sw = pick(0, max_width), sh = pick(0, 6);
         int dw = sw, dh = sh;
         if (shape == Shape::Stretch) {
-            dw = pick(0, 67);
+            dw = pick(0, max_width);
             dh = pick(0, 9);
         }
         const px::Palette* src_pal = pick_palette(m_src_palette.get());
@@ -186,7 +189,9 @@ private:
 
 constexpr uint32_t s_seeds = 300;
 
-// The sets to check: the one in use and the scalar one, once each if they are the same.
+// The sets to check against the reference: the one in use and the scalar one, once each if
+// they are the same. Every instruction set's own kernels are held against the scalar ones
+// below.
 std::vector<const px::KernelSet*> sets_of(Format f)
 {
     std::vector<const px::KernelSet*> sets { &px::scalar_kernels(f) };
@@ -416,6 +421,138 @@ TEST(KernelSets, FollowTheScalarSwitch)
     px::set_scalar_only(false);
     EXPECT_FALSE(px::scalar_only());
     EXPECT_EQ(&held, &px::kernels(Format::Rgb565));
+}
+
+// Every kernel of every instruction set the processor runs against the scalar kernel, the
+// oracle, on wider random cases, once with cached stores and once with streaming ones.
+struct FastCase {
+    px::Isa isa;
+    Format dst, src;
+};
+
+std::string name_of(const FastCase& c)
+{
+    std::string name = std::string(px::name_of(c.isa)) + "_" + test::name_of(c.dst);
+    return c.src == c.dst ? name : name + "_from_" + test::name_of(c.src);
+}
+
+class FastKernels : public testing::TestWithParam<FastCase> {
+protected:
+    void SetUp() override
+    {
+        if (!px::cpu_supports(GetParam().isa))
+            GTEST_SKIP() << "this processor does not run " << px::name_of(GetParam().isa);
+        m_fast = px::kernels_for(GetParam().isa, GetParam().dst);
+    }
+
+    void TearDown() override { px::set_streaming_threshold(0); }
+
+    // Runs `op` through the fast set and through the scalar set on copies of each case.
+    template <typename Op>
+    void check(RandomBlit::Shape shape, Op op)
+    {
+        const px::KernelSet& oracle = px::scalar_kernels(GetParam().dst);
+        for (size_t threshold : { size_t(0), size_t(1) }) {
+            px::set_streaming_threshold(threshold);
+            SCOPED_TRACE(threshold ? "streaming" : "cached");
+            for (uint32_t seed = 1; seed <= s_seeds; ++seed) {
+                RandomBlit blit(seed, GetParam().dst, GetParam().src, shape, 200);
+                PixelMemory expected = blit.destination();
+                op(oracle, expected.canvas, blit.source_for(expected), blit);
+                PixelMemory actual = blit.destination();
+                op(m_fast, actual.canvas, blit.source_for(actual), blit);
+                ASSERT_EQ(actual.diff(expected), "") << "seed " << seed << ": " << blit.describe();
+            }
+        }
+    }
+
+    px::KernelSet m_fast {};
+};
+
+TEST_P(FastKernels, FillMatchesScalar)
+{
+    check(RandomBlit::Shape::Stretch,
+          [](const px::KernelSet& set, const Canvas& dst, const Canvas&, const RandomBlit& b) {
+              set.fill(dst, b.d(), b.raw());
+          });
+}
+
+TEST_P(FastKernels, CopyMatchesScalar)
+{
+    check(RandomBlit::Shape::SameSize,
+          [](const px::KernelSet& set, const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+              set.copy(dst, b.d().left, b.d().top, src, b.s());
+          });
+}
+
+TEST_P(FastKernels, KeyedCopyMatchesScalar)
+{
+    check(RandomBlit::Shape::SameSize,
+          [](const px::KernelSet& set, const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+              set.copy_keyed(dst, b.d().left, b.d().top, src, b.s(), b.key());
+          });
+}
+
+TEST_P(FastKernels, StretchMatchesScalarWithAndWithoutKey)
+{
+    for (bool keyed : { false, true }) {
+        SCOPED_TRACE(keyed ? "keyed" : "opaque");
+        check(RandomBlit::Shape::Stretch,
+              [&](const px::KernelSet& set, const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                  uint32_t key = b.key();
+                  set.stretch(dst, b.d(), src, b.s(), keyed ? &key : nullptr);
+              });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, FastKernels, testing::ValuesIn([] {
+    std::vector<FastCase> cases;
+    for (px::Isa isa : { px::Isa::Sse2, px::Isa::Avx2 })
+        for (Format f : test::all_formats)
+            cases.push_back({ isa, f, f });
+    return cases;
+}()), [](const auto& row) { return name_of(row.param); });
+
+class FastConvert : public FastKernels {};
+
+TEST_P(FastConvert, MatchesScalar)
+{
+    check(RandomBlit::Shape::SameSize,
+          [](const px::KernelSet& set, const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+              set.convert_from[int(src.format)](dst, b.d().left, b.d().top, src, b.s());
+          });
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, FastConvert, testing::ValuesIn([] {
+    std::vector<FastCase> cases;
+    for (px::Isa isa : { px::Isa::Sse2, px::Isa::Avx2 })
+        for (FormatPair pair : all_pairs())
+            cases.push_back({ isa, pair.dst, pair.src });
+    return cases;
+}()), [](const auto& row) { return name_of(row.param); });
+
+// Long rows that lie back to back, as whole screens do, are filled and copied as one run.
+TEST_P(FastKernels, WholeCanvasRunsMatchScalar)
+{
+    std::mt19937 rng(17);
+    const px::KernelSet& oracle = px::scalar_kernels(GetParam().dst);
+    for (size_t threshold : { size_t(0), size_t(1) }) {
+        px::set_streaming_threshold(threshold);
+        for (int width : { 1, 31, 64, 333, 640 }) {
+            SCOPED_TRACE(std::to_string(width) + (threshold ? " streaming" : " cached"));
+            PixelMemory start(GetParam().dst, width, 7, rng), src(GetParam().dst, width, 7, rng);
+            start.canvas.pitch = px::aligned_pitch(width, GetParam().dst);
+            src.canvas.pitch = start.canvas.pitch;
+            Rect all = start.canvas.bounds();
+            PixelMemory expected = start, actual = start;
+            oracle.fill(expected.canvas, all, 0x12345678);
+            m_fast.fill(actual.canvas, all, 0x12345678);
+            EXPECT_EQ(actual.diff(expected), "");
+            oracle.copy(expected.canvas, 0, 0, src.canvas, all);
+            m_fast.copy(actual.canvas, 0, 0, src.canvas, all);
+            EXPECT_EQ(actual.diff(expected), "");
+        }
+    }
 }
 
 }
