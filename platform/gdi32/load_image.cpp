@@ -1,0 +1,106 @@
+// LoadImageA for bitmap files. It is a USER call, but what it makes is a GDI bitmap.
+//
+// IMAGE_BITMAP with LR_LOADFROMFILE reads the file with read_bmp_file. LR_CREATEDIBSECTION
+// gives a DIB section in the file's own format, 1- and 4-bit files widened to 8 bits with
+// their colour table (so GetObjectA reports 8 bits a pixel, matching bmWidthBytes and the
+// memory at bmBits); without it the bitmap is device-dependent, converted to the format of
+// the display. A nonzero cx or cy scales that side to it (nearest neighbour). Bitmaps from
+// resources are never found: the program carries none. Icons and cursors are not loaded
+// here. LR_MONOCHROME, LR_SHARED, LR_DEFAULTSIZE, LR_LOADTRANSPARENT, LR_LOADMAP3DCOLORS and
+// LR_VGACOLOR are accepted and change nothing.
+#include "gdi32/bmp_reader.h"
+#include "gdi32/objects.h"
+
+#include "pixels/kernels.h"
+#include "runtime/display.h"
+
+#include <new>
+
+using namespace gdi;
+
+namespace {
+
+std::unique_ptr<Bitmap> bitmap_of(DecodedBitmap& decoded)
+{
+    auto bitmap = std::unique_ptr<Bitmap>(new (std::nothrow) Bitmap());
+    if (!bitmap)
+        return nullptr;
+    bitmap->memory = std::move(decoded.pixels);
+    bitmap->compression = decoded.format == px::Format::Rgb565 ? BI_BITFIELDS : BI_RGB;
+    bool indexed = decoded.format == px::Format::Index8;
+    if (indexed) {
+        bitmap->palette = decoded.palette;
+        bitmap->palette.count = std::max(decoded.palette_count, 1);
+        bitmap->palette_count = decoded.palette_count;
+    }
+    bitmap->canvas = { bitmap->memory.data(), decoded.pitch, decoded.width, decoded.height, decoded.format,
+                       indexed ? &bitmap->palette : nullptr };
+    return bitmap;
+}
+
+// The same picture in another size (same format) or another format (same size), or null
+// when there is no memory for it.
+std::unique_ptr<Bitmap> remade(const Bitmap& from, int width, int height, px::Format format, const px::Palette* palette)
+{
+    auto bitmap = make_bitmap(width, height, format);
+    if (!bitmap)
+        return nullptr;
+    bitmap->compression = format == px::Format::Rgb565 ? BI_BITFIELDS : BI_RGB;
+    if (format == px::Format::Index8) {
+        bitmap->palette = *palette;
+        bitmap->palette_count = palette->count;
+    }
+    if (width == from.canvas.width && height == from.canvas.height)
+        px::convert(bitmap->canvas, 0, 0, from.canvas, from.canvas.bounds());
+    else
+        px::stretch(bitmap->canvas, bitmap->canvas.bounds(), from.canvas, from.canvas.bounds(), nullptr);
+    return bitmap;
+}
+
+}
+
+HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags)
+{
+    rt::CallTrace call("LoadImageA", instance, rt::ResourceName { name }, type, cx, cy, flags);
+
+    if (call.fault_requested())
+        return call.fail(HANDLE(nullptr), ERROR_NOT_ENOUGH_MEMORY);
+    if (!name || type > IMAGE_CURSOR || cx < 0 || cy < 0)
+        return call.fail(HANDLE(nullptr), ERROR_INVALID_PARAMETER);
+    if (!(flags & LR_LOADFROMFILE))
+        return call.fail(HANDLE(nullptr), type == IMAGE_BITMAP ? DWORD(ERROR_RESOURCE_NAME_NOT_FOUND)
+                                                               : DWORD(ERROR_RESOURCE_TYPE_NOT_FOUND));
+    if (type != IMAGE_BITMAP)
+        return call.fail(HANDLE(nullptr), ERROR_INVALID_PARAMETER);
+    if (int64_t { cx } * std::max(cy, 1) > max_bitmap_pixels || int64_t { cy } * std::max(cx, 1) > max_bitmap_pixels)
+        return call.fail(HANDLE(nullptr), ERROR_NOT_ENOUGH_MEMORY);
+
+    DecodedBitmap decoded;
+    BmpError error;
+    try {
+        error = read_bmp_file(name, decoded);
+    } catch (const std::bad_alloc&) {
+        error = BmpError::TooLarge;
+    }
+    if (error != BmpError::None)
+        return call.fail(HANDLE(nullptr), DWORD(win32_error(error)));
+
+    std::unique_ptr<Bitmap> bitmap = bitmap_of(decoded);
+    if (!bitmap)
+        return call.fail(HANDLE(nullptr), ERROR_NOT_ENOUGH_MEMORY);
+    int width = cx ? cx : bitmap->canvas.width;
+    int height = cy ? cy : bitmap->canvas.height;
+    if (width != bitmap->canvas.width || height != bitmap->canvas.height)
+        bitmap = remade(*bitmap, width, height, bitmap->canvas.format, &bitmap->palette);
+    if (bitmap && (flags & LR_CREATEDIBSECTION)) {
+        bitmap->dib_section = true;
+    } else if (bitmap) {
+        const px::Canvas& screen = rt::display().gdi_screen();
+        bitmap = remade(*bitmap, width, height, screen.format,
+                        screen.palette ? screen.palette : &px::default_palette());
+    }
+    Bitmap* added = bitmap ? add_bitmap(std::move(bitmap)) : nullptr;
+    if (!added)
+        return call.fail(HANDLE(nullptr), ERROR_NOT_ENOUGH_MEMORY);
+    return call.result(static_cast<HANDLE>(added->handle));
+}
