@@ -1,0 +1,444 @@
+// The window host: the emulated screen in a resizable SDL2 window, input from the person at
+// it (and from W32_SCRIPT, as headless), and the recording of what they do (W32_RECORD).
+#include "host/png_writer.h"
+#include "host/script.h"
+#include "host/sdl/layout.h"
+#include "host/sdl/recorder.h"
+#include "host/sdl/sdl_input.h"
+#include "pixels/kernels.h"
+#include "runtime/display.h"
+#include "runtime/rt.h"
+#include "w32/host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SdlHost final : public Host {
+public:
+    ~SdlHost() override { close(); }
+
+    bool open(std::string& error);
+
+    const char* name() const override { return "sdl"; }
+    bool next_event(Event& event) override;
+    void wait_for_input(int ms) override;
+    void frame_presented() override;
+    void shut_down() override;
+
+private:
+    void pump();
+    void update_pointer_map();
+    void present_if_due();
+    bool refresh_texture(const px::Canvas& screen);
+    void render(const px::Canvas& screen);
+    void toggle_fullscreen();
+    void save_screen();
+    bool script_running() const { return m_has_script && !m_script.finished(); }
+    void close();
+
+    bool m_sdl_started = false;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    SDL_Cursor* m_cursor = nullptr;
+    int m_texture_w = 0, m_texture_h = 0;
+    ScaleMode m_scale = ScaleMode::Fit;
+
+    InputTranslator m_input;
+    PointerMap m_pointer;
+    bool m_has_script = false;
+    Script m_script;
+    std::FILE* m_record_file = nullptr;
+    std::unique_ptr<Recorder> m_recorder;
+
+    // What the texture shows, to know cheaply whether the screen changed since.
+    uint64_t m_seen_changes = ~0ull;
+    uint64_t m_seen_frames = ~0ull;
+    const uint8_t* m_seen_bits = nullptr;
+    ptrdiff_t m_seen_pitch = 0;
+    px::Format m_seen_format = px::Format::Xrgb8888;
+    // A copy of the screen as last shown: GDI may draw without telling anyone.
+    std::vector<uint8_t> m_shadow;
+    uint32_t m_shadow_palette[256] = {};
+    bool m_output_dirty = true;
+
+    Clock::duration m_refresh = std::chrono::microseconds(16667);
+    Clock::time_point m_next_present {};
+    Clock::duration m_frame_period {};
+    Clock::time_point m_last_frame {};
+};
+
+bool SdlHost::open(std::string& error)
+{
+    const rt::Settings& settings = rt::settings();
+    // A script or record file that cannot be used is the person's error, not the window's:
+    // say so as headless would, instead of falling back to it.
+    if (!settings.script.empty()) {
+        std::string why;
+        if (!m_script.load(settings.script, why))
+            rt::abort_run(2, "w32: W32_SCRIPT: " + why);
+        m_has_script = true;
+    }
+    if (!settings.record.empty()) {
+        m_record_file = std::fopen(settings.record.c_str(), "w");
+        if (!m_record_file)
+            rt::abort_run(2, "w32: W32_RECORD: cannot write '" + settings.record + "': " + std::strerror(errno));
+    }
+    if (!parse_scale_mode(settings.scale, m_scale))
+        m_scale = ScaleMode::Fit;
+    if (settings.max_fps > 0)
+        m_frame_period = std::chrono::nanoseconds(1000000000LL / settings.max_fps);
+
+    // Ctrl+C must end the run as it does headless, not turn into a quiet SDL_QUIT.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, settings.filter == "linear" ? "linear" : "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("SDL cannot start video: ") + SDL_GetError();
+        return false;
+    }
+    m_sdl_started = true;
+
+    const px::Canvas& screen = rt::display().front();
+    SDL_Rect usable { 0, 0, screen.width, screen.height };
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        usable = { 0, 0, screen.width, screen.height };
+    int scale = initial_scale(screen.width, screen.height, usable.w, usable.h);
+    m_window = SDL_CreateWindow("Skelvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width * scale,
+                                screen.height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m_window) {
+        error = std::string("SDL cannot open a window: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    // No vertical-blank wait: presenting must never hold up the program's loop.
+    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    if (!m_renderer)
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer) {
+        error = std::string("SDL cannot draw into its window: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    m_cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    if (m_cursor)
+        SDL_SetCursor(m_cursor);
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(m_window);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        m_refresh = std::chrono::microseconds(1000000 / mode.refresh_rate);
+    SDL_StartTextInput();
+
+    if (m_record_file) {
+        std::FILE* file = m_record_file;
+        m_recorder = std::make_unique<Recorder>(
+            [file](const std::string& line) {
+                std::fputs(line.c_str(), file);
+                std::fputc('\n', file);
+                std::fflush(file);
+            },
+            rt::now_ms());
+    }
+    update_pointer_map();
+    present_if_due();
+    return true;
+}
+
+bool SdlHost::next_event(Event& event)
+{
+    present_if_due();
+    if (m_has_script && m_script.next(event))
+        return true;
+    if (m_input.empty())
+        pump();
+    InputItem item;
+    while (m_input.pop(item)) {
+        if (item.kind == InputItem::Kind::Shot) {
+            save_screen();
+            continue;
+        }
+        event = item.event;
+        if (m_recorder)
+            m_recorder->input(event, rt::now_ms(), frames_presented());
+        return true;
+    }
+    if (m_recorder)
+        m_recorder->tick(rt::now_ms());
+    return false;
+}
+
+void SdlHost::wait_for_input(int ms)
+{
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    while (true) {
+        present_if_due();
+        pump();
+        if (!m_input.empty())
+            return;
+        // The script's next command may be due at once; only next_event can tell.
+        if (script_running()) {
+            SDL_WaitEventTimeout(nullptr, 1);
+            return;
+        }
+        Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return;
+        // Wake for the next picture too, so that what the program draws meanwhile shows.
+        Clock::time_point until = std::min(deadline, std::max(m_next_present, now));
+        auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<long long>(slice, 1, 1000)));
+    }
+}
+
+void SdlHost::frame_presented()
+{
+    present_if_due();
+    if (m_frame_period == Clock::duration::zero())
+        return;
+    // Holds the frames to W32_MAXFPS without catching up after a slow one.
+    Clock::time_point now = Clock::now();
+    Clock::time_point due = m_last_frame + m_frame_period;
+    if (now < due) {
+        std::this_thread::sleep_until(due);
+        m_last_frame = due;
+    } else {
+        m_last_frame = now;
+    }
+}
+
+void SdlHost::shut_down()
+{
+    if (m_recorder) {
+        m_recorder->finish();
+        m_recorder.reset();
+    }
+    if (m_record_file) {
+        std::fclose(m_record_file);
+        m_record_file = nullptr;
+    }
+    close();
+}
+
+void SdlHost::pump()
+{
+    if (!m_window)
+        return;
+    const px::Canvas& screen = rt::display().front();
+    if (screen.width != m_pointer.screen_w || screen.height != m_pointer.screen_h)
+        update_pointer_map();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (m_input.translate(e, m_pointer)) {
+        case WindowAction::ToggleFullscreen:
+            toggle_fullscreen();
+            break;
+        case WindowAction::Redraw:
+            m_output_dirty = true;
+            m_next_present = {};
+            update_pointer_map();
+            break;
+        case WindowAction::None:
+            break;
+        }
+    }
+}
+
+void SdlHost::update_pointer_map()
+{
+    if (!m_window || !m_renderer)
+        return;
+    const px::Canvas& screen = rt::display().front();
+    PointerMap map;
+    SDL_GetWindowSize(m_window, &map.window_w, &map.window_h);
+    if (SDL_GetRendererOutputSize(m_renderer, &map.out_w, &map.out_h) != 0) {
+        map.out_w = map.window_w;
+        map.out_h = map.window_h;
+    }
+    map.screen_w = std::max(screen.width, 1);
+    map.screen_h = std::max(screen.height, 1);
+    map.picture = picture_box(m_scale, map.screen_w, map.screen_h, map.out_w, map.out_h);
+    m_pointer = map;
+}
+
+void SdlHost::present_if_due()
+{
+    if (!m_renderer)
+        return;
+    // The clock first: the program may present thousands of frames a second, and only the
+    // ones the display can show are worth converting.
+    Clock::time_point now = Clock::now();
+    if (now < m_next_present)
+        return;
+    m_next_present = now + m_refresh;
+    const px::Canvas& screen = rt::display().front();
+    bool changed = refresh_texture(screen);
+    if (!changed && !m_output_dirty)
+        return;
+    m_output_dirty = false;
+    render(screen);
+}
+
+bool SdlHost::refresh_texture(const px::Canvas& screen)
+{
+    if (!screen.bits || screen.width <= 0 || screen.height <= 0)
+        return false;
+    bool resized = !m_texture || screen.width != m_texture_w || screen.height != m_texture_h;
+    if (resized) {
+        if (m_texture)
+            SDL_DestroyTexture(m_texture);
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen.width,
+                                      screen.height);
+        m_texture_w = m_texture_h = 0;
+        if (!m_texture)
+            return false;
+        // The unused top byte of the screen's pixels lands in alpha; it must not show.
+        SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(m_texture,
+                                rt::settings().filter == "linear" ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        m_texture_w = screen.width;
+        m_texture_h = screen.height;
+        m_output_dirty = true;
+        update_pointer_map();
+    }
+
+    const rt::Display& display = rt::display();
+    bool moved = resized || display.change_count() != m_seen_changes || frames_presented() != m_seen_frames
+        || screen.bits != m_seen_bits || screen.pitch != m_seen_pitch || screen.format != m_seen_format;
+    m_seen_changes = display.change_count();
+    m_seen_frames = frames_presented();
+    m_seen_bits = screen.bits;
+    m_seen_pitch = screen.pitch;
+    m_seen_format = screen.format;
+
+    size_t row_bytes = static_cast<size_t>(screen.width) * px::bytes_per_pixel(screen.format);
+    size_t shadow_size = row_bytes * static_cast<size_t>(screen.height);
+    const px::Palette& palette = screen.palette ? *screen.palette : px::default_palette();
+    bool indexed = screen.format == px::Format::Index8;
+    if (m_shadow.size() != shadow_size) {
+        m_shadow.assign(shadow_size, 0);
+        moved = true;
+    }
+    if (!moved) {
+        bool same = !indexed || std::memcmp(m_shadow_palette, palette.colors, sizeof m_shadow_palette) == 0;
+        for (int y = 0; same && y < screen.height; ++y)
+            same = std::memcmp(m_shadow.data() + y * row_bytes, screen.row(y), row_bytes) == 0;
+        if (same)
+            return false;
+    }
+    for (int y = 0; y < screen.height; ++y)
+        std::memcpy(m_shadow.data() + y * row_bytes, screen.row(y), row_bytes);
+    if (indexed)
+        std::memcpy(m_shadow_palette, palette.colors, sizeof m_shadow_palette);
+
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(m_texture, nullptr, &pixels, &pitch) != 0)
+        return false;
+    px::Canvas target;
+    target.bits = static_cast<uint8_t*>(pixels);
+    target.pitch = pitch;
+    target.width = screen.width;
+    target.height = screen.height;
+    target.format = px::Format::Xrgb8888;
+    px::convert(target, 0, 0, screen, screen.bounds());
+    SDL_UnlockTexture(m_texture);
+    return true;
+}
+
+void SdlHost::render(const px::Canvas& screen)
+{
+    int out_w = 0, out_h = 0;
+    if (SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h) != 0)
+        return;
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    if (m_texture) {
+        Box box = picture_box(m_scale, screen.width, screen.height, out_w, out_h);
+        SDL_Rect target { box.x, box.y, box.w, box.h };
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
+    }
+    SDL_RenderPresent(m_renderer);
+}
+
+void SdlHost::toggle_fullscreen()
+{
+    Uint32 flags = SDL_GetWindowFlags(m_window);
+    bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        std::fprintf(stderr, "w32: the window cannot change to %s: %s\n", full ? "a window" : "full screen", SDL_GetError());
+    m_output_dirty = true;
+    m_next_present = {};
+    update_pointer_map();
+}
+
+void SdlHost::save_screen()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    // Two presses within a second must not overwrite the first picture.
+    std::string file = std::string("skelvane-") + stamp + ".png";
+    std::error_code ignored;
+    for (int n = 2; std::filesystem::exists(file, ignored); ++n)
+        file = std::string("skelvane-") + stamp + "-" + std::to_string(n) + ".png";
+    std::string error;
+    if (!write_png(file.c_str(), rt::display().front(), &error)) {
+        std::fprintf(stderr, "w32: the screen could not be saved to %s: %s\n", file.c_str(), error.c_str());
+        return;
+    }
+    std::fprintf(stderr, "w32: saved the screen to %s\n", file.c_str());
+    if (m_recorder)
+        m_recorder->shot(file, rt::now_ms(), frames_presented());
+}
+
+void SdlHost::close()
+{
+    if (m_texture)
+        SDL_DestroyTexture(m_texture);
+    if (m_renderer)
+        SDL_DestroyRenderer(m_renderer);
+    if (m_window)
+        SDL_DestroyWindow(m_window);
+    if (m_cursor)
+        SDL_FreeCursor(m_cursor);
+    m_texture = nullptr;
+    m_renderer = nullptr;
+    m_window = nullptr;
+    m_cursor = nullptr;
+    if (m_sdl_started) {
+        SDL_StopTextInput();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        m_sdl_started = false;
+    }
+}
+
+}
+
+std::unique_ptr<Host> make_sdl(std::string& error)
+{
+    auto window = std::make_unique<SdlHost>();
+    if (!window->open(error))
+        return nullptr;
+    return window;
+}
+
+}
