@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -27,6 +28,8 @@ namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+bool has_text(const char* value) { return value && *value; }
 
 class SdlHost final : public Host {
 public:
@@ -108,11 +111,24 @@ bool SdlHost::open(std::string& error)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, settings.filter == "linear" ? "linear" : "nearest");
+    // Without a display SDL would quietly choose a driver that shows nothing; a driver asked
+    // for by name (SDL_VIDEODRIVER) is the person's choice and is let through.
+    bool driver_chosen = has_text(std::getenv("SDL_VIDEODRIVER"));
+    if (!driver_chosen && !has_text(std::getenv("DISPLAY")) && !has_text(std::getenv("WAYLAND_DISPLAY"))) {
+        error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL cannot start video: ") + SDL_GetError();
         return false;
     }
     m_sdl_started = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver_chosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        error = std::string("SDL found no display, only its '") + driver + "' driver";
+        close();
+        return false;
+    }
 
     const px::Canvas& screen = rt::display().front();
     SDL_Rect usable { 0, 0, screen.width, screen.height };
