@@ -1,0 +1,356 @@
+// The thread's message queue and the one pump: posted messages, the quit request, input,
+// generated WM_PAINT; sending, posting, translating and dispatching.
+#include "runtime/display.h"
+#include "runtime/rt.h"
+#include "user32/input.h"
+#include "user32/paint.h"
+#include "user32/pump.h"
+#include "user32/window.h"
+#include "w32/host.h"
+
+#include <deque>
+
+void format_arg(std::string& out, const MSG* msg)
+{
+    if (!msg) {
+        out += "NULL";
+        return;
+    }
+    out += '{';
+    rt::format_arg(out, msg->hwnd);
+    out += ',';
+    rt::format_arg(out, msg->message);
+    out += ',';
+    rt::format_arg(out, rt::Hex { msg->wParam });
+    out += ',';
+    rt::format_arg(out, rt::Hex { static_cast<uint64_t>(msg->lParam) });
+    out += '}';
+}
+
+namespace user32 {
+
+namespace {
+
+// How long a waiting loop lets the host wait for input between polls.
+constexpr int k_wait_ms = 10;
+
+struct Queue {
+    std::deque<MSG> posted;
+    std::deque<MSG> input;
+    bool quit = false;
+    int quit_code = 0;
+    DWORD last_time = 0;
+    int empty_polls = 0;
+};
+
+Queue& queue()
+{
+    static auto* s_queue = new Queue();
+    return *s_queue;
+}
+
+bool in_range(UINT message, UINT first, UINT last)
+{
+    if (first == 0 && last == 0)
+        return true;
+    return message >= first && message <= last;
+}
+
+bool for_window(const MSG& msg, HWND filter)
+{
+    if (!filter)
+        return true;
+    if (filter == reinterpret_cast<HWND>(-1))
+        return msg.hwnd == nullptr;
+    Window* window = find_window(filter);
+    Window* target = find_window(msg.hwnd);
+    return window && target && is_descendant(window, target);
+}
+
+MSG stamped(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    MSG msg {};
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wparam;
+    msg.lParam = lparam;
+    msg.time = static_cast<DWORD>(rt::now_ms());
+    msg.pt = cursor_position();
+    return msg;
+}
+
+bool take_from(std::deque<MSG>& list, MSG& msg, HWND hwnd, UINT first, UINT last, bool remove)
+{
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (!in_range(it->message, first, last) || !for_window(*it, hwnd))
+            continue;
+        msg = *it;
+        if (remove)
+            list.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool found(MSG& msg)
+{
+    Queue& q = queue();
+    q.last_time = msg.time;
+    q.empty_polls = 0;
+    return true;
+}
+
+}
+
+bool peek_message(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags)
+{
+    Queue& q = queue();
+    bool remove = (flags & PM_REMOVE) != 0;
+    for (int round = 0; round < 2; ++round) {
+        if (take_from(q.posted, msg, hwnd, first, last, remove))
+            return found(msg);
+        // WM_QUIT comes whatever the filter, once no posted message is left for it.
+        if (q.quit) {
+            msg = stamped(nullptr, WM_QUIT, static_cast<WPARAM>(q.quit_code), 0);
+            if (remove)
+                q.quit = false;
+            return found(msg);
+        }
+        if (take_from(q.input, msg, hwnd, first, last, remove))
+            return found(msg);
+        if (in_range(WM_PAINT, first, last) && hwnd != reinterpret_cast<HWND>(-1)) {
+            paint_desktop_if_needed();
+            if (HWND invalid = next_window_to_paint(hwnd)) {
+                msg = stamped(invalid, WM_PAINT, 0, 0);
+                return found(msg);
+            }
+        }
+        if (round > 0 || !q.input.empty())
+            break;
+        // Only now, with everything before it handled and painted, the next host event.
+        host::Event event;
+        if (!host::current().next_event(event))
+            break;
+        deliver_host_event(event);
+    }
+    ++q.empty_polls;
+    return false;
+}
+
+bool get_message(MSG& msg, HWND hwnd, UINT first, UINT last)
+{
+    while (!peek_message(msg, hwnd, first, last, PM_REMOVE))
+        host::current().wait_for_input(k_wait_ms);
+    return msg.message != WM_QUIT;
+}
+
+void wait_for_message()
+{
+    MSG msg;
+    while (!peek_message(msg, nullptr, 0, 0, PM_NOREMOVE))
+        host::current().wait_for_input(k_wait_ms);
+}
+
+bool modal_message(MSG& msg, ModalIdle& idle)
+{
+    for (;;) {
+        if (peek_message(msg, nullptr, 0, 0, PM_REMOVE)) {
+            idle.idle_sent = false;
+            if (msg.message == WM_QUIT) {
+                post_quit(static_cast<int>(msg.wParam));
+                return false;
+            }
+            return true;
+        }
+        if (idle.idle_owner && !idle.idle_sent && find_window(idle.idle_owner)) {
+            idle.idle_sent = true;
+            send_message(idle.idle_owner, WM_ENTERIDLE, idle.idle_reason, reinterpret_cast<LPARAM>(idle.idle_window));
+            continue;
+        }
+        host::current().wait_for_input(k_wait_ms);
+    }
+}
+
+BOOL translate_message(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN && msg.message != WM_KEYUP
+        && msg.message != WM_SYSKEYUP)
+        return FALSE;
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+        if (unsigned char ch = character_for(msg)) {
+            UINT message = msg.message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+            // The character is the very next message, ahead of anything posted before it.
+            queue().posted.push_front(stamped(msg.hwnd, message, ch, msg.lParam));
+        }
+    }
+    return TRUE;
+}
+
+LRESULT dispatch_message(const MSG& msg)
+{
+    if (!msg.hwnd)
+        return 0;
+    Window* window = find_window(msg.hwnd);
+    if (!window)
+        return 0;
+    return call_window_proc(window->proc, msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+int consecutive_empty_polls() { return queue().empty_polls; }
+
+void post_input(const MSG& msg) { queue().input.push_back(msg); }
+
+bool input_queue_empty() { return queue().input.empty(); }
+
+void post_quit(int exit_code)
+{
+    Queue& q = queue();
+    q.quit = true;
+    q.quit_code = exit_code;
+}
+
+void clear_queues() { queue() = Queue {}; }
+
+void remove_messages_of(HWND hwnd)
+{
+    Queue& q = queue();
+    auto drop = [hwnd](std::deque<MSG>& list) {
+        for (auto it = list.begin(); it != list.end();)
+            it = it->hwnd == hwnd ? list.erase(it) : it + 1;
+    };
+    drop(q.posted);
+    drop(q.input);
+}
+
+DWORD last_message_time() { return queue().last_time; }
+
+LRESULT call_window_proc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (!proc)
+        return 0;
+    if (is_platform_proc(proc))
+        return proc(hwnd, message, wparam, lparam);
+    rt::ProgramCall program;
+    return proc(hwnd, message, wparam, lparam);
+}
+
+LRESULT send_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    Window* window = find_window(hwnd);
+    if (!window)
+        return 0;
+    return call_window_proc(window->proc, hwnd, message, wparam, lparam);
+}
+
+bool post_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (hwnd && !find_window(hwnd))
+        return false;
+    queue().posted.push_back(stamped(hwnd, message, wparam, lparam));
+    return true;
+}
+
+}
+
+// ---------------------------------------------------------------------------------------
+// The API.
+
+using namespace user32;
+
+namespace {
+
+bool valid_filter(HWND hwnd) { return !hwnd || hwnd == reinterpret_cast<HWND>(-1) || find_window(hwnd); }
+
+}
+
+BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
+{
+    rt::CallTrace call("PeekMessageA", static_cast<const void*>(msg), hwnd, first, last, remove);
+
+    if (!msg)
+        return call.fail(FALSE, ERROR_INVALID_PARAMETER);
+    if (!valid_filter(hwnd))
+        return call.fail(FALSE, ERROR_INVALID_WINDOW_HANDLE);
+    return call.result(peek_message(*msg, hwnd, first, last, remove) ? TRUE : FALSE);
+}
+
+BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)
+{
+    rt::CallTrace call("GetMessageA", static_cast<const void*>(msg), hwnd, first, last);
+
+    if (!msg)
+        return call.fail(BOOL(-1), ERROR_INVALID_PARAMETER);
+    if (!valid_filter(hwnd))
+        return call.fail(BOOL(-1), ERROR_INVALID_WINDOW_HANDLE);
+    return call.result(get_message(*msg, hwnd, first, last) ? TRUE : FALSE);
+}
+
+BOOL WINAPI TranslateMessage(const MSG* msg)
+{
+    rt::CallTrace call("TranslateMessage", msg);
+
+    if (!msg)
+        return call.result(FALSE);
+    return call.result(translate_message(*msg));
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG* msg)
+{
+    rt::CallTrace call("DispatchMessageA", msg);
+
+    if (!msg)
+        return call.result(LRESULT(0));
+    if (msg->hwnd && !find_window(msg->hwnd))
+        return call.fail(LRESULT(0), ERROR_INVALID_WINDOW_HANDLE);
+    return call.result(dispatch_message(*msg));
+}
+
+LRESULT WINAPI SendMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    rt::CallTrace call("SendMessageA", hwnd, message, rt::Hex { wparam }, rt::Hex { static_cast<uint64_t>(lparam) });
+
+    if (!find_window(hwnd))
+        return call.fail(LRESULT(0), ERROR_INVALID_WINDOW_HANDLE);
+    return call.result(send_message(hwnd, message, wparam, lparam));
+}
+
+BOOL WINAPI PostMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    rt::CallTrace call("PostMessageA", hwnd, message, rt::Hex { wparam }, rt::Hex { static_cast<uint64_t>(lparam) });
+
+    if (hwnd && !find_window(hwnd))
+        return call.fail(FALSE, ERROR_INVALID_WINDOW_HANDLE);
+    if (call.fault_requested())
+        return call.fail(FALSE, ERROR_NOT_ENOUGH_MEMORY);
+    return call.result(post_message(hwnd, message, wparam, lparam) ? TRUE : FALSE);
+}
+
+void WINAPI PostQuitMessage(int exit_code)
+{
+    rt::CallTrace call("PostQuitMessage", exit_code);
+    post_quit(exit_code);
+    call.finish_void();
+}
+
+BOOL WINAPI WaitMessage(void)
+{
+    rt::CallTrace call("WaitMessage");
+    wait_for_message();
+    return call.result(TRUE);
+}
+
+LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    rt::CallTrace call("CallWindowProcA", reinterpret_cast<const void*>(proc), hwnd, message,
+                       rt::Hex { wparam }, rt::Hex { static_cast<uint64_t>(lparam) });
+
+    if (!proc)
+        return call.result(LRESULT(0));
+    return call.result(call_window_proc(proc, hwnd, message, wparam, lparam));
+}
+
+DWORD WINAPI GetMessageTime(void)
+{
+    rt::CallTrace call("GetMessageTime");
+    return call.result(last_message_time());
+}

@@ -1,0 +1,250 @@
+// wsprintfA and wvsprintfA: the conversions USER documents (%c %C %d %i %u %x %X %s %S %p,
+// sizes h, l and I64, flags '-', '0' and '#', width and precision), no floating point, and
+// at most 1024 characters written, the terminating NUL included.
+#include "runtime/rt.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int k_limit = 1024;
+
+class Output {
+public:
+    explicit Output(char* buffer) : m_buffer(buffer) {}
+    void put(char c)
+    {
+        if (m_length < k_limit - 1)
+            m_buffer[m_length++] = c;
+    }
+    void put(const char* text, int length)
+    {
+        for (int i = 0; i < length; ++i)
+            put(text[i]);
+    }
+    void pad(char c, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            put(c);
+    }
+    int finish()
+    {
+        m_buffer[m_length] = '\0';
+        return m_length;
+    }
+
+private:
+    char* m_buffer;
+    int m_length = 0;
+};
+
+struct Spec {
+    bool left = false;
+    bool zero = false;
+    bool alternate = false;
+    int width = 0;
+    int precision = -1;
+    enum class Size { Default, Short, Long, Long64 } size = Size::Default;
+};
+
+char narrow(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c < 0x100))
+        return static_cast<char>(c);
+    for (unsigned b = 0x80; b < 0xA0; ++b)
+        if (rt::cp1252_to_unicode(static_cast<unsigned char>(b)) == c)
+            return static_cast<char>(b);
+    return '?';
+}
+
+void put_padded(Output& out, const Spec& spec, const char* text, int length)
+{
+    int fill = spec.width > length ? spec.width - length : 0;
+    if (!spec.left)
+        out.pad(' ', fill);
+    out.put(text, length);
+    if (spec.left)
+        out.pad(' ', fill);
+}
+
+void put_number(Output& out, const Spec& spec, uint64_t magnitude, bool negative, unsigned base, bool upper)
+{
+    char digits[24];
+    int count = 0;
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    do {
+        digits[count++] = set[magnitude % base];
+        magnitude /= base;
+    } while (magnitude);
+    bool zero_value = count == 1 && digits[0] == '0';
+    if (spec.precision == 0 && zero_value)
+        count = 0; // precision 0 prints nothing for 0, as in C
+    const char* prefix = negative ? "-" : "";
+    if (spec.alternate && base == 16 && !zero_value)
+        prefix = upper ? "0X" : "0x";
+    int prefix_length = static_cast<int>(std::strlen(prefix));
+    int precision_zeros = spec.precision > count ? spec.precision - count : 0;
+    int body = prefix_length + precision_zeros + count;
+    int fill = spec.width > body ? spec.width - body : 0;
+    bool zero_fill = spec.zero && !spec.left && spec.precision < 0;
+    if (!spec.left && !zero_fill)
+        out.pad(' ', fill);
+    out.put(prefix, prefix_length);
+    if (zero_fill)
+        out.pad('0', fill);
+    out.pad('0', precision_zeros);
+    while (count)
+        out.put(digits[--count]);
+    if (spec.left)
+        out.pad(' ', fill);
+}
+
+int format(char* buffer, const char* format, va_list args)
+{
+    Output out(buffer);
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') {
+            out.put(*p);
+            continue;
+        }
+        ++p;
+        Spec spec;
+        for (;; ++p) {
+            if (*p == '-')
+                spec.left = true;
+            else if (*p == '0')
+                spec.zero = true;
+            else if (*p == '#')
+                spec.alternate = true;
+            else
+                break;
+        }
+        for (; *p >= '0' && *p <= '9'; ++p)
+            spec.width = spec.width < 10000 ? spec.width * 10 + (*p - '0') : spec.width;
+        if (*p == '.') {
+            spec.precision = 0;
+            for (++p; *p >= '0' && *p <= '9'; ++p)
+                spec.precision = spec.precision < 10000 ? spec.precision * 10 + (*p - '0') : spec.precision;
+        }
+        if (*p == 'h') {
+            spec.size = Spec::Size::Short;
+            ++p;
+        } else if (*p == 'l') {
+            spec.size = Spec::Size::Long;
+            ++p;
+        } else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
+            spec.size = Spec::Size::Long64;
+            p += 3;
+        }
+        char type = *p;
+        if (!type)
+            break;
+        // In the ANSI call, lower-case c and s are narrow and upper-case wide; h and l force either.
+        bool wide = (type == 'C' || type == 'S') ? spec.size != Spec::Size::Short : spec.size == Spec::Size::Long;
+        switch (type) {
+        case 'c':
+        case 'C': {
+            int value = va_arg(args, int);
+            char c = wide ? narrow(static_cast<char16_t>(value)) : static_cast<char>(value);
+            put_padded(out, spec, &c, 1);
+            break;
+        }
+        case 's':
+        case 'S': {
+            char text[k_limit];
+            int length = 0;
+            int most = spec.precision >= 0 && spec.precision < k_limit ? spec.precision : k_limit - 1;
+            if (wide) {
+                const WCHAR* s = va_arg(args, const WCHAR*);
+                if (!s)
+                    s = u"(null)";
+                while (length < most && s[length]) {
+                    text[length] = narrow(s[length]);
+                    ++length;
+                }
+            } else {
+                const char* s = va_arg(args, const char*);
+                if (!s)
+                    s = "(null)";
+                while (length < most && s[length]) {
+                    text[length] = s[length];
+                    ++length;
+                }
+            }
+            put_padded(out, spec, text, length);
+            break;
+        }
+        case 'd':
+        case 'i': {
+            int64_t value;
+            if (spec.size == Spec::Size::Long64)
+                value = va_arg(args, long long);
+            else if (spec.size == Spec::Size::Short)
+                value = static_cast<short>(va_arg(args, int));
+            else
+                value = va_arg(args, int); // LONG is 32 bits, as on Windows
+            uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+            put_number(out, spec, magnitude, value < 0, 10, false);
+            break;
+        }
+        case 'u':
+        case 'x':
+        case 'X': {
+            uint64_t value;
+            if (spec.size == Spec::Size::Long64)
+                value = va_arg(args, unsigned long long);
+            else if (spec.size == Spec::Size::Short)
+                value = static_cast<unsigned short>(va_arg(args, unsigned));
+            else
+                value = va_arg(args, unsigned);
+            put_number(out, spec, value, false, type == 'u' ? 10 : 16, type == 'X');
+            break;
+        }
+        case 'p': {
+            Spec pointer = spec;
+            pointer.zero = true;
+            pointer.width = static_cast<int>(2 * sizeof(void*));
+            pointer.precision = -1;
+            put_number(out, pointer, reinterpret_cast<uintptr_t>(va_arg(args, void*)), false, 16, true);
+            break;
+        }
+        default:
+            // "%%" and anything unknown: the character itself.
+            out.put(type);
+            break;
+        }
+    }
+    return out.finish();
+}
+
+}
+
+int WINAPI wvsprintfA(LPSTR buffer, LPCSTR format_text, __builtin_va_list args)
+{
+    rt::CallTrace call("wvsprintfA", static_cast<const void*>(buffer), rt::Text { format_text });
+
+    if (!buffer || !format_text)
+        return call.result(0);
+    va_list copy;
+    va_copy(copy, args);
+    int written = format(buffer, format_text, copy);
+    va_end(copy);
+    return call.result(written);
+}
+
+int WINAPIV wsprintfA(LPSTR buffer, LPCSTR format_text, ...)
+{
+    rt::CallTrace call("wsprintfA", static_cast<const void*>(buffer), rt::Text { format_text });
+
+    if (!buffer || !format_text)
+        return call.result(0);
+    va_list args;
+    va_start(args, format_text);
+    int written = format(buffer, format_text, args);
+    va_end(args);
+    return call.result(written);
+}
