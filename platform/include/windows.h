@@ -132,6 +132,7 @@ typedef HANDLE HGLOBAL;
 #define MoveMemory(d, s, n) __builtin_memmove((d), (s), (n))
 
 /* Resource names: small integers travel in the pointer. */
+#define MAKEINTATOM(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
@@ -188,6 +189,7 @@ typedef HANDLE HGLOBAL;
 #define ERROR_OUTOFMEMORY 14
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_INSUFFICIENT_BUFFER 122
+#define ERROR_MOD_NOT_FOUND 126
 #define ERROR_INVALID_FLAGS 1004
 #define ERROR_INVALID_WINDOW_HANDLE 1400
 #define ERROR_INVALID_MENU_HANDLE 1401
@@ -651,6 +653,12 @@ typedef struct _RGNDATA {
 #define HTBOTTOMRIGHT 17
 #define HTBORDER 18
 #define HTCLOSE 20
+
+/* Results of WM_MOUSEACTIVATE. */
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
 
 /* WM_SYSCOMMAND. */
 #define SC_SIZE 0xF000
@@ -1255,6 +1263,12 @@ typedef struct _RGNDATA {
 #define TPM_LEFTBUTTON 0x0000L
 #define TPM_RIGHTBUTTON 0x0002L
 #define TPM_LEFTALIGN 0x0000L
+#define TPM_CENTERALIGN 0x0004L
+#define TPM_RIGHTALIGN 0x0008L
+#define TPM_TOPALIGN 0x0000L
+#define TPM_VCENTERALIGN 0x0010L
+#define TPM_BOTTOMALIGN 0x0020L
+#define TPM_NONOTIFY 0x0080L
 #define TPM_RETURNCMD 0x0100L
 
 /* GDI: stock objects, object kinds, raster operations, modes. */
