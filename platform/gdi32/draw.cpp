@@ -228,9 +228,9 @@ BOOL WINAPI DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags)
             int64_t x0 = r.left, y0 = r.top, x1 = r.right, y1 = r.bottom;
             // The dark sides are drawn last and own the two corners they share with the light ones.
             if (flags & BF_TOP)
-                fill_area(*dc, to_canvas(*dc, x0, y0, x1 - 1, y0 + 1), light);
+                fill_area(*dc, to_canvas(*dc, x0, y0, x1, y0 + 1), light);
             if (flags & BF_LEFT)
-                fill_area(*dc, to_canvas(*dc, x0, y0, x0 + 1, y1 - 1), light);
+                fill_area(*dc, to_canvas(*dc, x0, y0, x0 + 1, y1), light);
             if (flags & BF_BOTTOM)
                 fill_area(*dc, to_canvas(*dc, x0, y1 - 1, x1, y1), dark);
             if (flags & BF_RIGHT)
