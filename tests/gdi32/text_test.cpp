@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr COLORREF paper = RGB(0, 0, 0), ink = RGB(255, 255, 255);
+constexpr COLORREF ink = RGB(255, 255, 255);
 constexpr int width = 120, height = 40;
 
 // Where ink fell, as a box; empty when none did.
