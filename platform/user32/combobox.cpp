@@ -501,8 +501,15 @@ void combo_list_event(HWND combo, ComboEvent event, int index)
 LRESULT CALLBACK combobox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     (void)s_reset_registered;
-    if (message == WM_NCCREATE)
+    if (message == WM_NCCREATE) {
         combos().create(hwnd);
+        // Scroll bars and a border given to the combo box belong to its list and its field:
+        // the window itself has no frame. WM_CREATE still sees the style as it was asked.
+        const DWORD style = window_style(hwnd);
+        const DWORD own = style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER);
+        if (own != style)
+            SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(own));
+    }
     ComboState* state = combos().find(hwnd);
     if (!state)
         return DefWindowProcA(hwnd, message, wparam, lparam);
