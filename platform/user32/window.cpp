@@ -196,6 +196,7 @@ HWND create_window(WindowClass& window_class, DWORD ex_style, LPCSTR name, DWORD
     rt::register_object(window, "window", [window] { return describe(window); });
 
     // Top-level windows always clip each other, and an overlapped window always has a caption.
+    DWORD requested = style;
     bool child = (style & WS_CHILD) != 0;
     if (!child) {
         style |= WS_CLIPSIBLINGS;
@@ -244,7 +245,7 @@ HWND create_window(WindowClass& window_class, DWORD ex_style, LPCSTR name, DWORD
     create.cy = height;
     create.x = x;
     create.y = y;
-    create.style = static_cast<LONG>(initial);
+    create.style = static_cast<LONG>(requested);
     create.lpszName = name;
     create.lpszClass = window_class.name.c_str();
     create.dwExStyle = ex_style;
