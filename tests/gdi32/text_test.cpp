@@ -230,4 +230,21 @@ TEST_F(DrawTextLayout, ExtTextOutFillsAndClipsToItsRectangle)
     EXPECT_LE(written.bottom, 12);
 }
 
+TEST_F(DrawTextLayout, FontHeightsAskForTheCellOrTheCharacter)
+{
+    for (int height : { 20, -20 }) {
+        HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tahoma");
+        HGDIOBJ previous = SelectObject(page.dc, font);
+        TEXTMETRICA tm {};
+        ASSERT_TRUE(GetTextMetricsA(page.dc, &tm));
+        if (height > 0)
+            EXPECT_EQ(tm.tmHeight, 20);
+        else
+            EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 20);
+        EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+        SelectObject(page.dc, previous);
+        EXPECT_TRUE(DeleteObject(font));
+    }
+}
+
 }
