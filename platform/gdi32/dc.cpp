@@ -130,7 +130,7 @@ COLORREF WINAPI GetTextColor(HDC hdc)
     rt::CallTrace call("GetTextColor", hdc);
 
     Dc* dc = find_dc(hdc);
-    if (!dc)
+    if (!dc || call.fault_requested())
         return call.fail(COLORREF(CLR_INVALID), ERROR_INVALID_HANDLE);
     return call.result(dc->text_color);
 }
@@ -152,7 +152,7 @@ COLORREF WINAPI GetBkColor(HDC hdc)
     rt::CallTrace call("GetBkColor", hdc);
 
     Dc* dc = find_dc(hdc);
-    if (!dc)
+    if (!dc || call.fault_requested())
         return call.fail(COLORREF(CLR_INVALID), ERROR_INVALID_HANDLE);
     return call.result(dc->bk_color);
 }
@@ -176,7 +176,7 @@ int WINAPI GetBkMode(HDC hdc)
     rt::CallTrace call("GetBkMode", hdc);
 
     Dc* dc = find_dc(hdc);
-    if (!dc)
+    if (!dc || call.fault_requested())
         return call.fail(0, ERROR_INVALID_HANDLE);
     return call.result(dc->bk_mode);
 }
@@ -198,7 +198,7 @@ int WINAPI GetDeviceCaps(HDC hdc, int index)
     rt::CallTrace call("GetDeviceCaps", hdc, index);
 
     Dc* dc = find_dc(hdc);
-    if (!dc)
+    if (!dc || call.fault_requested())
         return call.fail(0, ERROR_INVALID_HANDLE);
 
     // A memory DC answers for the display it is compatible with; a window's or surface's DC
@@ -234,5 +234,7 @@ BOOL WINAPI GdiFlush(void)
     rt::CallTrace call("GdiFlush");
 
     // Every call draws before it returns, so there is never a batch to flush.
+    if (call.fault_requested())
+        return call.result(FALSE);
     return call.result(TRUE);
 }

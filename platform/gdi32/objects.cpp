@@ -389,6 +389,8 @@ HGDIOBJ WINAPI GetStockObject(int object)
 {
     rt::CallTrace call("GetStockObject", object);
 
+    if (call.fault_requested())
+        return call.fail(HGDIOBJ(nullptr), ERROR_INVALID_PARAMETER);
     if (object >= WHITE_BRUSH && object <= NULL_BRUSH)
         return call.result(static_cast<HGDIOBJ>(stock_brush(object).handle));
     if (object >= WHITE_PEN && object <= NULL_PEN)
@@ -437,6 +439,8 @@ DWORD WINAPI GetObjectType(HGDIOBJ object)
 {
     rt::CallTrace call("GetObjectType", object);
 
+    if (call.fault_requested())
+        return call.fail(DWORD(0), ERROR_INVALID_HANDLE);
     if (Dc* dc = find_dc(object))
         return call.result(DWORD(dc->kind == DcKind::Memory ? OBJ_MEMDC : OBJ_DC));
     if (find_bitmap(object))
