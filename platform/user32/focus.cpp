@@ -1,5 +1,6 @@
 // Activation, keyboard focus and mouse capture.
 #include "runtime/rt.h"
+#include "user32/paint.h"
 #include "user32/window.h"
 
 #include <algorithm>
@@ -15,9 +16,15 @@ bool can_be_active(const Window& window)
 }
 
 // Owned windows stay above their owner, so raising a window raises what it owns after it.
+// What a raised window had under others is drawn again.
 void raise_with_owned(Window& window)
 {
+    std::vector<Window*>& list = top_levels();
+    auto before = std::find(list.begin(), list.end(), &window) - list.begin();
     raise(window);
+    auto after = std::find(list.begin(), list.end(), &window) - list.begin();
+    if (after != before && is_shown(window))
+        invalidate(window, nullptr, true, true);
     std::vector<Window*> owned;
     for (Window* w : top_levels())
         if (w->owner == &window)
@@ -109,7 +116,9 @@ bool activate(Window* target, int how)
     return true;
 }
 
-void activate_other_than(Window& window)
+void activate_other_than(Window& window) { activate(next_to_activate(window), WA_ACTIVE); }
+
+Window* next_to_activate(Window& window)
 {
     Window* next = nullptr;
     if (window.owner && can_be_active(*window.owner) && !window.owner->minimized)
@@ -120,7 +129,7 @@ void activate_other_than(Window& window)
         if (w != &window && w->owner != &window && can_be_active(*w) && !w->minimized)
             next = w;
     }
-    activate(next, WA_ACTIVE);
+    return next;
 }
 
 HWND set_focus(HWND hwnd)

@@ -47,13 +47,10 @@ void hand_on_activation(HWND hwnd)
     set_focus(nullptr);
     if (!(window = find_window(hwnd)))
         return;
-    activate_other_than(*window);
-    if (focus_state().active == nullptr && find_window(hwnd)) {
-        FocusState& f = focus_state();
-        f.active = hwnd;
-        f.app_active = true;
+    if (Window* next = next_to_activate(*window))
+        activate(next, WA_ACTIVE);
+    else
         send_message(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
-    }
 }
 
 bool minimize(HWND hwnd, int command)
@@ -174,6 +171,7 @@ bool set_window_pos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, 
     bool was_shown = is_shown(*window);
     RECT old_screen = window_rect_on_screen(*window);
     RECT old_rect = window->rect;
+    RECT old_client = window->client;
     RECT new_rect = { pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0) };
     bool moved = new_rect.left != old_rect.left || new_rect.top != old_rect.top;
     bool sized = width_of(new_rect) != width_of(old_rect) || height_of(new_rect) != height_of(old_rect);
@@ -192,8 +190,13 @@ bool set_window_pos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, 
         if (!window->minimized && !window->maximized)
             window->normal_rect = new_rect;
     }
-    if (!(flags & SWP_NOZORDER))
+    bool reordered = false;
+    if (!(flags & SWP_NOZORDER)) {
+        std::vector<Window*>& siblings = window->parent ? window->parent->children : top_levels();
+        auto before = std::find(siblings.begin(), siblings.end(), window) - siblings.begin();
         place_in_z_order(*window, pos.hwndInsertAfter);
+        reordered = std::find(siblings.begin(), siblings.end(), window) - siblings.begin() != before;
+    }
     if (showing)
         window->style |= WS_VISIBLE;
     if (hiding)
@@ -214,7 +217,7 @@ bool set_window_pos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, 
     if (!(flags & SWP_NOREDRAW)) {
         if (was_shown && (hiding || moved || sized))
             expose_screen_area(old_screen, window);
-        if (is_shown(*window) && (showing || moved || sized || (flags & SWP_FRAMECHANGED))) {
+        if (is_shown(*window) && (showing || moved || sized || reordered || (flags & SWP_FRAMECHANGED))) {
             invalidate(*window, nullptr, true, true);
             erase_now(hwnd);
         }
@@ -222,6 +225,9 @@ bool set_window_pos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, 
     if (!(window = find_window(hwnd)))
         return false;
 
+    // The window hears of a new size or place of its client area too, as when its frame changes.
+    moved = moved || window->client.left != old_client.left || window->client.top != old_client.top;
+    sized = sized || width_of(window->client) != width_of(old_client) || height_of(window->client) != height_of(old_client);
     WINDOWPOS done = pos;
     done.x = window->rect.left;
     done.y = window->rect.top;

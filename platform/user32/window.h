@@ -145,6 +145,7 @@ bool activate(Window* window, int how);
 // After the active window was hidden, minimized or is about to go: activates its owner, else
 // the topmost other visible window, else none.
 void activate_other_than(Window& window);
+Window* next_to_activate(Window& window); // what activate_other_than picks; null for none
 HWND set_focus(HWND hwnd);
 HWND set_capture(HWND hwnd);
 void release_capture();

@@ -181,7 +181,7 @@ inline host::Event mouse_event(host::EventKind kind, int x, int y, host::Button 
 }
 
 class User32Test : public testing::Test {
-protected:
+public:
     void SetUp() override
     {
         w32test::reset_platform();
