@@ -513,6 +513,28 @@ TEST_F(Recording, WritesPausesRoundedAndTheFramesBetween)
                                    "wait 60", "shot skelvane-1.png" }));
 }
 
+// A replay presses each key and lets go at once, so the frames presented while a key was held
+// must go where the replay presents frames too, or it would wait for them in vain.
+TEST_F(Recording, PutsTheFramesOfAHeldKeyWhereAReplayPresentsThem)
+{
+    frames = 100;
+    hold(VK_F10);
+    frames = 119; // held while the scene ran on; on release the menu opens and holds it
+    lift(VK_F10);
+    tap(VK_DOWN);
+    hold(VK_RETURN); // the dialog closes on the press and the scene runs again
+    frames = 150;
+    lift(VK_RETURN);
+    frames = 170;
+    recorder.shot("x.png", ms, frames);
+    hold(VK_ESCAPE); // frames only while held, none before or after: no place for them
+    frames = 175;
+    lift(VK_ESCAPE);
+    send(key_event(host::EventKind::Close, 0));
+    EXPECT_EQ(commands(), (Lines { "frames 119", "key F10", "key Down", "key Return", "frames 51", "shot x.png",
+                                   "key Escape", "close" }));
+}
+
 TEST_F(Recording, KeepsOnlyTheMovesThatMatter)
 {
     for (int i = 0; i < 5; ++i) {

@@ -69,9 +69,8 @@ const char* script_key_name(unsigned vk)
     return nullptr;
 }
 
-Recorder::Recorder(Sink sink, uint64_t start_ms) : m_sink(std::move(sink))
+Recorder::Recorder(Sink sink, uint64_t start_ms) : m_sink(std::move(sink)), m_written_ms(start_ms)
 {
-    m_last.ms = start_ms;
     m_sink("# Recorded at the window; play it back with W32_SCRIPT.");
 }
 
@@ -94,7 +93,7 @@ void Recorder::input(const Event& event, uint64_t ms, uint64_t frames)
         if (event.button == Button::Left) {
             // A click moves the pointer there itself.
             m_move_pending = false;
-            command("click " + std::to_string(event.x) + " " + std::to_string(event.y), at);
+            command("click " + std::to_string(event.x) + " " + std::to_string(event.y), at, Grows::Yes, frames);
             m_written_x = event.x;
             m_written_y = event.y;
         } else {
@@ -124,7 +123,7 @@ void Recorder::input(const Event& event, uint64_t ms, uint64_t frames)
             if (event.ch == U'#') {
                 // A script line ends at '#', so this character cannot be played back.
                 flush_text();
-                m_sink("# '#' was typed here; a script cannot type it");
+                note("# '#' was typed here; a script cannot type it");
                 return;
             }
             flush_move();
@@ -134,6 +133,7 @@ void Recorder::input(const Event& event, uint64_t ms, uint64_t frames)
                 m_text_at = at;
             m_text.push_back(event.ch);
             m_text_last_ms = ms;
+            m_text_end_frames = frames;
             return;
         }
         flush_text();
@@ -141,16 +141,21 @@ void Recorder::input(const Event& event, uint64_t ms, uint64_t frames)
         if (name) {
             key_command(event.vk, at, m_held);
         } else if (event.vk != 0) {
-            char note[64];
-            std::snprintf(note, sizeof note, "# a key scripts cannot press (virtual key 0x%02X)", event.vk);
-            m_sink(note);
+            char comment[64];
+            std::snprintf(comment, sizeof comment, "# a key scripts cannot press (virtual key 0x%02X)", event.vk);
+            note(comment);
         }
         return;
     }
+    case EventKind::MouseUp:
+        released(frames);
+        return;
     case EventKind::KeyUp: {
         auto it = std::find_if(m_held.begin(), m_held.end(), [&](const Held& h) { return h.vk == event.vk; });
-        if (it == m_held.end())
+        if (it == m_held.end()) {
+            released(frames);
             return;
+        }
         if (!it->used) {
             // A modifier pressed and released alone (Alt opens the menu that way).
             flush_text();
@@ -159,6 +164,8 @@ void Recorder::input(const Event& event, uint64_t ms, uint64_t frames)
             key_command(event.vk, at, before);
             for (Held& held : m_held)
                 held.used = true;
+        } else {
+            released(frames);
         }
         m_held.erase(it);
         return;
@@ -166,7 +173,7 @@ void Recorder::input(const Event& event, uint64_t ms, uint64_t frames)
     case EventKind::Close:
         flush_text();
         flush_move();
-        command("close", at);
+        command("close", at, Grows::No, frames);
         return;
     default:
         return; // activation and minimising have no script command: they follow from the rest
@@ -177,7 +184,7 @@ void Recorder::shot(const std::string& file, uint64_t ms, uint64_t frames)
 {
     flush_text();
     flush_move();
-    command("shot " + file, { ms, frames });
+    command("shot " + file, { ms, frames }, Grows::No, frames);
 }
 
 void Recorder::tick(uint64_t ms)
@@ -190,22 +197,73 @@ void Recorder::finish()
 {
     flush_text();
     flush_move();
+    if (m_has_open) {
+        // Nothing follows: the frames of its presses can only go before it.
+        if (m_open.before > 0)
+            m_open.before += m_open.end_frames - m_open.start.frames;
+        write(m_open);
+        m_has_open = false;
+    }
 }
 
-void Recorder::command(const std::string& text, Stamp at)
+void Recorder::command(const std::string& text, Stamp start, Grows grows, uint64_t end_frames)
 {
-    uint64_t pause = at.ms > m_last.ms ? at.ms - m_last.ms : 0;
+    uint64_t gap = start.frames > m_end_frames ? start.frames - m_end_frames : 0;
+    uint64_t before = gap;
+    if (m_has_open) {
+        uint64_t during = m_open.end_frames - m_open.start.frames;
+        if (gap > 0)
+            before += during;
+        else if (m_open.before > 0)
+            m_open.before += during;
+        write(m_open);
+        m_has_open = false;
+    }
+    Open open { text, start, std::max(end_frames, start.frames), before, {} };
+    m_end_frames = open.end_frames;
+    if (grows == Grows::No) {
+        write(open);
+        return;
+    }
+    m_open = open;
+    m_has_open = true;
+}
+
+void Recorder::write(const Open& open)
+{
+    uint64_t pause = open.start.ms > m_written_ms ? open.start.ms - m_written_ms : 0;
     uint64_t rounded = (pause + 5) / 10 * 10;
     if (rounded > 0)
         m_sink("wait " + std::to_string(rounded));
-    uint64_t frames = at.frames > m_last.frames ? at.frames - m_last.frames : 0;
-    while (frames > 0) {
+    for (uint64_t frames = open.before; frames > 0;) {
         uint64_t part = std::min(frames, s_frames_per_command);
         m_sink("frames " + std::to_string(part));
         frames -= part;
     }
-    m_sink(text);
-    m_last = at;
+    m_sink(open.text);
+    for (const std::string& comment : open.notes)
+        m_sink(comment);
+    m_written_ms = open.start.ms;
+}
+
+void Recorder::note(const std::string& comment)
+{
+    if (m_has_open)
+        m_open.notes.push_back(comment);
+    else
+        m_sink(comment);
+}
+
+void Recorder::released(uint64_t frames)
+{
+    if (!m_text.empty()) {
+        m_text_end_frames = std::max(m_text_end_frames, frames);
+        return;
+    }
+    if (m_has_open) {
+        m_open.end_frames = std::max(m_open.end_frames, frames);
+        m_end_frames = m_open.end_frames;
+    }
 }
 
 void Recorder::key_command(unsigned vk, Stamp at, const std::vector<Held>& modifiers)
@@ -216,7 +274,7 @@ void Recorder::key_command(unsigned vk, Stamp at, const std::vector<Held>& modif
         text += '+';
     }
     text += script_key_name(vk);
-    command(text, at);
+    command(text, at, Grows::Yes, at.frames);
 }
 
 void Recorder::flush_text()
@@ -227,17 +285,21 @@ void Recorder::flush_text()
     size_t first = m_text.find_first_not_of(U' ');
     size_t last = m_text.find_last_not_of(U' ');
     size_t leading = first == std::u32string::npos ? m_text.size() : first;
+    // Split, the run's frames all go with its last command.
+    std::vector<std::string> lines;
     for (size_t i = 0; i < leading; ++i)
-        command("key Space", m_text_at);
+        lines.push_back("key Space");
     if (first != std::u32string::npos) {
         std::string line = "type ";
         for (size_t i = first; i <= last; ++i)
             append_utf8(line, m_text[i]);
-        command(line, m_text_at);
+        lines.push_back(line);
         for (size_t i = last + 1; i < m_text.size(); ++i)
-            command("key Space", m_text_at);
+            lines.push_back("key Space");
     }
     m_text.clear();
+    for (size_t i = 0; i < lines.size(); ++i)
+        command(lines[i], m_text_at, Grows::Yes, i + 1 == lines.size() ? m_text_end_frames : m_text_at.frames);
 }
 
 void Recorder::flush_move()
@@ -247,7 +309,7 @@ void Recorder::flush_move()
     m_move_pending = false;
     if (m_move_x == m_written_x && m_move_y == m_written_y)
         return;
-    command("move " + std::to_string(m_move_x) + " " + std::to_string(m_move_y), m_move_at);
+    command("move " + std::to_string(m_move_x) + " " + std::to_string(m_move_y), m_move_at, Grows::No, m_move_at.frames);
     m_written_x = m_move_x;
     m_written_y = m_move_y;
 }

@@ -1,9 +1,13 @@
 // W32_RECORD: what the person at the window does, written as a W32_SCRIPT script, so that a
 // headless run of the file does the same to the program and takes the same screenshots.
 //
-// Besides `wait MS` for the pauses, every command is preceded by `frames N`, the frames the
-// program presented since the previous command began: the program's picture moves by frames,
-// not by time, and a headless replay is far faster than the person was.
+// Besides `wait MS` for the pauses, commands are preceded by `frames N`, the frames the
+// program presented before them: the program's picture moves by frames, not by time, and a
+// headless replay is far faster than the person was. A replay delivers the events of one
+// command back to back, so the frames the person's program presented while a key was held
+// go where the replay can present them too: after the command when frames came after it,
+// else before it when frames came before it. A `frames` line is thus only written where the
+// program is known to present frames, and a replay never waits for frames that cannot come.
 #pragma once
 
 #include "w32/host.h"
@@ -42,18 +46,35 @@ private:
         unsigned vk;
         bool used; // another key went down while it was held
     };
+    // A command whose keys or button may still be held: it is written once the next command
+    // shows where the frames presented meanwhile belong.
+    struct Open {
+        std::string text;
+        Stamp start;
+        uint64_t end_frames; // frames at the last release that belongs to it
+        uint64_t before;     // frames to write before it
+        std::vector<std::string> notes; // comments that came after it
+    };
+    enum class Grows { No, Yes };
 
-    void command(const std::string& text, Stamp at);
+    void command(const std::string& text, Stamp start, Grows grows, uint64_t end_frames);
+    void write(const Open& open);
+    void released(uint64_t frames);
+    void note(const std::string& comment);
     void key_command(unsigned vk, Stamp at, const std::vector<Held>& modifiers);
     void flush_text();
     void flush_move();
     bool modifier_held(unsigned vk) const;
 
     Sink m_sink;
-    Stamp m_last;                 // the previous command written
+    uint64_t m_written_ms;        // the start of the last command written
+    uint64_t m_end_frames = 0;    // frames at the end of the previous command
+    bool m_has_open = false;
+    Open m_open;
     std::u32string m_text;        // a `type` run not yet written
     Stamp m_text_at;
     uint64_t m_text_last_ms = 0;
+    uint64_t m_text_end_frames = 0;
     bool m_move_pending = false;  // the pointer's newest position, not yet written
     int m_move_x = 0, m_move_y = 0;
     Stamp m_move_at;
