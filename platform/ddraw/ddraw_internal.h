@@ -55,6 +55,7 @@ protected:
     HRESULT misuse(const char* call) const;
 
     std::string m_name;
+    const void* m_key = nullptr; // the pointer the leak report knows the object by
     bool m_dead = false;
 };
 

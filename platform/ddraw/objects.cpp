@@ -81,7 +81,9 @@ Shared& shared() { return registry().shared; }
 void Object::adopt(const char* kind, std::function<std::string()> describe, std::initializer_list<const void*> faces)
 {
     Registry& r = registry();
-    m_name = rt::register_object(this, kind, std::move(describe));
+    // Under the interface the program holds, so that the trace names it where it is an argument.
+    m_key = *faces.begin();
+    m_name = rt::register_object(m_key, kind, std::move(describe));
     r.all.insert(this);
     for (const void* face : faces)
         r.faces[face] = this;
@@ -91,7 +93,7 @@ void Object::bury()
 {
     Registry& r = registry();
     m_dead = true;
-    rt::unregister_object(this);
+    rt::unregister_object(m_key);
     r.zombies.push_back(this);
     if (r.zombies.size() > kMaxZombies) {
         Object* oldest = r.zombies.front();

@@ -145,12 +145,13 @@ TEST_F(Objects, TheTraceNamesObjectsAndInterfaces)
     IDirectDrawSurface* surface = nullptr;
     dd->CreateSurface(&desc, &surface, nullptr);
     ddtest::fill(surface, nullptr, 0x1F);
+    surface->BltFast(0, 0, surface, nullptr, 0);
     surface->Release();
     dd->Release();
     w32test::capture_trace(false);
 
     std::vector<std::string> lines = w32test::trace_lines();
-    ASSERT_GE(lines.size(), 8u);
+    ASSERT_GE(lines.size(), 9u);
     EXPECT_EQ(lines[0], "DirectDrawCreate(NULL,&,NULL) = DD_OK");
     EXPECT_EQ(lines[1], "IDirectDraw::QueryInterface(directdraw#1,{B3A6F3E0-2B43-11CF-A2DE-00AA00B93356},&) = DD_OK");
     EXPECT_EQ(lines[2], "IDirectDraw::Release(directdraw#1) = 0");
@@ -159,8 +160,9 @@ TEST_F(Objects, TheTraceNamesObjectsAndInterfaces)
                   + ",flags=0x7,caps=0x40,width=16,height=8},&,NULL) = DD_OK");
     EXPECT_EQ(lines[5], "IDirectDrawSurface::Blt(surface#1,NULL,NULL,NULL,0x1000400,{size="
                   + std::to_string(sizeof(DDBLTFX)) + ",fill=0x1f}) = DD_OK");
-    EXPECT_EQ(lines[6], "IDirectDrawSurface::Release(surface#1) = 0");
-    EXPECT_EQ(lines[7], "IDirectDraw2::Release(directdraw#1) = 0");
+    EXPECT_EQ(lines[6], "IDirectDrawSurface::BltFast(surface#1,0,0,surface#1,NULL,0x0) = DD_OK");
+    EXPECT_EQ(lines[7], "IDirectDrawSurface::Release(surface#1) = 0");
+    EXPECT_EQ(lines[8], "IDirectDraw2::Release(directdraw#1) = 0");
 }
 
 }
