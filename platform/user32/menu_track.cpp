@@ -166,16 +166,20 @@ RECT bar_item_on_screen(Tracker& t, int index)
 
 void select_bar(Tracker& t, int index, bool open, bool select_first)
 {
+    if (!item_of(t.bar, index))
+        return;
+    if (t.bar_item != index) {
+        close_levels_from(t, 0);
+        t.bar_item = index;
+        set_bar_highlight(t.owner, index);
+        send_select(t, t.bar, index);
+    } else if (!open) {
+        close_levels_from(t, 0);
+        return;
+    } else if (!t.levels.empty()) {
+        return;
+    }
     const MenuItem* item = item_of(t.bar, index);
-    if (!item)
-        return;
-    if (t.bar_item == index && open == !t.levels.empty())
-        return;
-    close_levels_from(t, 0);
-    t.bar_item = index;
-    set_bar_highlight(t.owner, index);
-    send_select(t, t.bar, index);
-    item = item_of(t.bar, index);
     if (open && item && item->popup && !t.done)
         open_level(t, item->popup, index, bar_item_on_screen(t, index), Placement::Below, select_first);
 }

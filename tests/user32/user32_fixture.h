@@ -133,6 +133,9 @@ inline std::vector<Record> of(UINT message, HWND hwnd = nullptr)
     return out;
 }
 
+// Queued in place of an event: the host has nothing that time, so the platform goes idle.
+constexpr host::EventKind k_pause = static_cast<host::EventKind>(0xFF);
+
 // Input the test queues; the platform takes it one event at a time.
 class FakeHost : public host::Host {
 public:
@@ -144,7 +147,7 @@ public:
             return false;
         event = events.front();
         events.pop_front();
-        return true;
+        return event.kind != k_pause;
     }
     void wait_for_input(int) override
     {
@@ -224,6 +227,12 @@ public:
     }
 
     void queue(const host::Event& event) { m_host->events.push_back(event); }
+    void pause()
+    {
+        host::Event e;
+        e.kind = k_pause;
+        queue(e);
+    }
     void key(unsigned vk, char32_t ch = 0)
     {
         queue(key_event(host::EventKind::KeyDown, vk, ch));
