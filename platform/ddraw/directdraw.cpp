@@ -108,6 +108,7 @@ private:
     void die();
     void register_self();
     void undo_display_mode();
+    void cover_screen();
 
     FaceV1 m_v1;
     FaceV2 m_v2;
@@ -193,9 +194,21 @@ void Object2::undo_display_mode()
     s.mode_owner = nullptr;
     const rt::ModeInfo& desktop = rt::machine().desktop;
     const rt::ModeInfo& now = rt::display().mode();
-    if (now.width != desktop.width || now.height != desktop.height || now.format() != desktop.format()
-        || now.refresh != desktop.refresh)
-        rt::display().set_mode(desktop);
+    if (now.width == desktop.width && now.height == desktop.height && now.format() == desktop.format()
+        && now.refresh == desktop.refresh)
+        return;
+    rt::display().set_mode(desktop);
+    cover_screen();
+}
+
+void Object2::cover_screen()
+{
+    // A full-screen window covers the screen whatever its mode; its procedure hears of a new
+    // size through WM_SIZE.
+    if (!(m_level & DDSCL_FULLSCREEN) || (m_level & DDSCL_NOWINDOWCHANGES) || !m_window || !IsWindow(m_window))
+        return;
+    const rt::ModeInfo& mode = rt::display().mode();
+    SetWindowPos(m_window, nullptr, 0, 0, mode.width, mode.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Object2::die()
@@ -503,9 +516,7 @@ HRESULT Object2::set_display_mode(const char* name, int face, DWORD width, DWORD
         return call.hresult(DDERR_UNSUPPORTEDMODE);
     shared().mode_owner = this;
     shared().flip_ready_ms = 0;
-    // A full-screen window covers the new screen; its procedure hears of it through WM_SIZE.
-    if ((m_level & DDSCL_FULLSCREEN) && !(m_level & DDSCL_NOWINDOWCHANGES) && m_window && IsWindow(m_window))
-        SetWindowPos(m_window, nullptr, 0, 0, mode->width, mode->height, SWP_NOZORDER | SWP_NOACTIVATE);
+    cover_screen();
     return call.hresult(DD_OK);
 }
 

@@ -145,6 +145,10 @@ TEST_F(DisplayMode, IsUndoneWhenTheObjectGoes)
     EXPECT_EQ(m_dd->Release(), 0u);
     EXPECT_EQ(rt::display().mode().width, 800);
     EXPECT_EQ(rt::display().mode().bits, 32);
+    RECT rect {};
+    GetWindowRect(m_window, &rect);
+    EXPECT_EQ(rect.right - rect.left, 800) << "the full-screen window follows the screen back";
+    EXPECT_EQ(ddtest::window_log().last_width, 800);
 }
 
 TEST_F(DisplayMode, IDirectDrawTakesTheThreeArgumentForm)
