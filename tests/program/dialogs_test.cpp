@@ -156,7 +156,7 @@ protected:
     {
         rt::MachineConfig config = rt::default_machine();
         config.devices = { device("Primary Display Driver", nullptr), device("Zeta Accelerator", &k_zeta),
-                           device("Alpha Card", &k_alpha), device("Broken Card", &k_broken, true) };
+                           device("Alpha Card", &k_alpha), device("Zz Broken Card", &k_broken, true) };
         return config;
     }
     // Selects the entry with this text, then presses OK.
@@ -181,16 +181,19 @@ TEST_F(DeviceDialog, ListsDevicesInAlphabeticalOrderAndPreselectsTheSecond)
     EXPECT_EQ(run(IDD_DEVICE), 0);
 
     EXPECT_EQ(m_probe.init_answer, TRUE);
-    EXPECT_EQ(m_probe.texts, (std::vector<std::string> { "Alpha Card", "Broken Card", "Primary Display Driver",
-                                                         "Zeta Accelerator" }));
+    EXPECT_EQ(m_probe.texts, (std::vector<std::string> { "Alpha Card", "Primary Display Driver", "Zeta Accelerator",
+                                                         "Zz Broken Card" }));
     EXPECT_EQ(m_probe.selected, 1);
     ASSERT_EQ(m_probe.guids.size(), 4u);
     EXPECT_TRUE(m_probe.guids[0] == k_alpha);
-    EXPECT_TRUE(m_probe.guids[1] == k_broken);
-    EXPECT_EQ(m_probe.data[2], 0) << "the primary display driver has no GUID";
-    EXPECT_TRUE(m_probe.guids[3] == k_zeta);
-    std::vector<Call> enumerate = mark.calls("DirectDrawEnumerateA");
-    ASSERT_EQ(enumerate.size(), 1u);
+    EXPECT_EQ(m_probe.data[1], 0) << "the primary display driver has no GUID";
+    EXPECT_TRUE(m_probe.guids[2] == k_zeta);
+    EXPECT_TRUE(m_probe.guids[3] == k_broken);
+    EXPECT_EQ(mark.count("DirectDrawEnumerateA"), 1);
+    // OK without a further choice takes the preselected entry, the primary display driver.
+    std::vector<Call> create = mark.calls("DirectDrawCreate");
+    ASSERT_EQ(create.size(), 1u);
+    EXPECT_EQ(create[0].args[0], "NULL");
 
     // Cancel is answered FALSE and the dialog stays, so OK still arrives and ends it.
     ASSERT_EQ(m_probe.commands.size(), 2u);
@@ -232,7 +235,7 @@ TEST_F(DeviceDialog, OkRecreatesTheChosenDeviceInWindowedPresentation)
 TEST_F(DeviceDialog, FailedDeviceShowsOneMessageAndStillCloses)
 {
     w32test::inject_fault("MessageBoxA");
-    choose("Broken Card");
+    choose("Zz Broken Card");
     TraceMark mark;
     run(IDD_DEVICE);
     std::vector<Call> boxes = mark.calls("MessageBoxA");

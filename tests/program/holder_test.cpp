@@ -255,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, HolderSetupMode, testing::Values(
     SetupCase { "full_screen", TRUE, nullptr, 0, false, TRUE, nullptr, true, true, true, false, Screen::Mode640 },
     SetupCase { "full_screen_mode_refused", TRUE, "IDirectDraw2::SetDisplayMode", 0, false, TRUE, nullptr, true, true, true, false, Screen::Desktop },
     SetupCase { "full_screen_level_refused", TRUE, "IDirectDraw2::SetCooperativeLevel", 0, false, FALSE, nullptr, false, false, false, false, Screen::Untouched },
-    SetupCase { "full_screen_no_primary", TRUE, "IDirectDraw2::CreateSurface", 0, false, FALSE, "!CreateSurface", true, false, false, false, Screen::Untouched },
+    // The exclusive window follows the new mode, and its WM_SIZE stores the window's rectangle.
+    SetupCase { "full_screen_no_primary", TRUE, "IDirectDraw2::CreateSurface", 0, false, FALSE, "!CreateSurface", true, false, false, false, Screen::Mode640 },
     SetupCase { "full_screen_no_back_buffer", TRUE, "IDirectDrawSurface::GetAttachedSurface", 0, false, TRUE, nullptr, true, true, false, false, Screen::Mode640 }),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -82,17 +82,28 @@ std::vector<Call> TraceMark::calls(const std::string& name) const
     return calls;
 }
 
-std::string traced(const void* object)
+std::string traced(IUnknown* object)
 {
-    std::string out;
-    rt::format_arg(out, object);
-    return out;
+    if (!object)
+        return "NULL";
+    TraceMark mark;
+    object->AddRef();
+    object->Release();
+    std::vector<Call> calls = mark.calls();
+    return calls.empty() || calls[0].args.empty() ? "?" : calls[0].args[0];
 }
 
 std::string traced(HWND hwnd)
 {
     std::string out;
     rt::format_arg(out, hwnd);
+    return out;
+}
+
+std::string traced(HDC hdc)
+{
+    std::string out;
+    rt::format_arg(out, hdc);
     return out;
 }
 

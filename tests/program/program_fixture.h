@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <ddraw.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -53,9 +54,12 @@ private:
     size_t m_start;
 };
 
-// The name the trace gives an object or handle ("surface#3", "hwnd#1").
-std::string traced(const void* object);
+// The name the trace gives a COM object ("surface#3"), read from the trace of an AddRef and
+// Release of it, which leave its count as it was; "NULL" for none.
+std::string traced(IUnknown* object);
+// The name the trace gives a handle ("hwnd#1", "hdc#2").
 std::string traced(HWND hwnd);
+std::string traced(HDC hdc);
 
 // One blit as the trace shows it: destination <- source, with its flags.
 struct Blit {

@@ -115,8 +115,11 @@ TEST_P(ColorMatchFormats, GivesTheRawValueAndPutsThePixelBack)
     EXPECT_EQ(gdi_pixel(surface, 1), c.colour);
 
     EXPECT_EQ(gdi_pixel(surface, 0), before);
+    // GDI keeps only the bits that hold colour: the top byte of a 32-bit pixel and the top
+    // bit of a 5-5-5 one come back as 0.
+    const uint32_t colour_bits = c.bits == 32 ? 0x00FFFFFFu : c.rgb555 ? 0x7FFFu : (1u << c.bits) - 1;
     if (c.bits > 8) {
-        EXPECT_EQ(read_raw(surface, 0, bytes), before_raw);
+        EXPECT_EQ(read_raw(surface, 0, bytes), before_raw & colour_bits);
     }
     surface->Release();
 }
