@@ -92,6 +92,17 @@ PX_AVX2 void fill_avx2(const Canvas& dst, Rect r, uint32_t raw)
     }
 }
 
+// A copy that streams its stores goes to memory for its source as well, and asks for the
+// source a little ahead, past the caches' own guess, with a hint not to keep it there.
+template <bool Stream>
+PX_AVX2 inline void prefetch(const uint8_t* s)
+{
+    if constexpr (Stream) {
+        for (int line = 0; line < 128; line += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(s + 512 + line), _MM_HINT_NTA);
+    }
+}
+
 template <bool Stream>
 PX_AVX2 void copy_row(uint8_t* d, const uint8_t* s, size_t n)
 {
@@ -105,6 +116,7 @@ PX_AVX2 void copy_row(uint8_t* d, const uint8_t* s, size_t n)
     s += head;
     n -= head;
     for (; n >= 128; n -= 128, s += 128, a += 128) {
+        prefetch<Stream>(s);
         __m256i v0 = vload(s), v1 = vload(s + 32), v2 = vload(s + 64), v3 = vload(s + 96);
         vstore_aligned<Stream>(a, v0);
         vstore_aligned<Stream>(a + 32, v1);

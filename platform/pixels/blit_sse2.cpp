@@ -104,6 +104,17 @@ PX_SSE2 void fill_sse2(const Canvas& dst, Rect r, uint32_t raw)
     }
 }
 
+// A copy that streams its stores goes to memory for its source as well, and asks for the
+// source a little ahead, past the caches' own guess, with a hint not to keep it there.
+template <bool Stream>
+PX_SSE2 inline void prefetch(const uint8_t* s)
+{
+    if constexpr (Stream) {
+        for (int line = 0; line < 64; line += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(s + 512 + line), _MM_HINT_NTA);
+    }
+}
+
 template <bool Stream>
 PX_SSE2 void copy_row(uint8_t* d, const uint8_t* s, size_t n)
 {
@@ -117,6 +128,7 @@ PX_SSE2 void copy_row(uint8_t* d, const uint8_t* s, size_t n)
     s += head;
     n -= head;
     for (; n >= 64; n -= 64, s += 64, a += 64) {
+        prefetch<Stream>(s);
         __m128i v0 = vload(s), v1 = vload(s + 16), v2 = vload(s + 32), v3 = vload(s + 48);
         vstore_aligned<Stream>(a, v0);
         vstore_aligned<Stream>(a + 16, v1);

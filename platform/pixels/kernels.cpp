@@ -4,6 +4,8 @@
 #include "pixels/isa.h"
 
 #include <array>
+#include <cstdio>
+#include <string>
 
 #include <unistd.h>
 
@@ -34,19 +36,44 @@ KernelSet make_fastest_set(Format f)
     return make_scalar_set(f);
 }
 
-size_t default_streaming_threshold()
+// The size of the last-level cache one core shares, or 0. The kernel's own description comes
+// first: the C library may report the sum over every cache of a many-cached package, where a
+// core only ever fills its own.
+size_t last_level_cache()
 {
-    long cache = -1;
+    size_t largest = 0;
+    for (int index = 0; index < 8; ++index) {
+        std::string path = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/size";
+        FILE* file = std::fopen(path.c_str(), "r");
+        if (!file)
+            break;
+        unsigned long value = 0;
+        char unit = 0;
+        int read = std::fscanf(file, "%lu%c", &value, &unit);
+        std::fclose(file);
+        if (read < 1)
+            continue;
+        size_t bytes = unit == 'K' ? value << 10 : unit == 'M' ? value << 20 : value;
+        largest = bytes > largest ? bytes : largest;
+    }
+    if (largest)
+        return largest;
 #ifdef _SC_LEVEL3_CACHE_SIZE
-    cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    long cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
     if (cache <= 0)
         cache = sysconf(_SC_LEVEL2_CACHE_SIZE);
+    if (cache > 0)
+        return size_t(cache);
 #endif
-    if (cache <= 0)
-        cache = 8L << 20;
-    // Other data (the program, the sprites, the other buffer) shares the cache, so a working
-    // set counts as fitting only up to three quarters of it.
-    return size_t(cache) / 4 * 3;
+    return 0;
+}
+
+size_t default_streaming_threshold()
+{
+    size_t cache = last_level_cache();
+    // The cache also holds the program, the sprites and, on a shared machine, other people's
+    // work, so a working set counts as fitting only up to half of it.
+    return (cache ? cache : size_t(8) << 20) / 2;
 }
 
 size_t s_streaming_threshold = 0;

@@ -1,0 +1,284 @@
+#include "peers.h"
+
+#include "pixels/kernels.h"
+
+#include <SDL.h>
+#include <pixman.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Calls frame(i) for i = 0, 1, ... until `seconds` have passed (at least 20 times, after 5
+// untimed ones that warm the caches) and answers calls per second.
+template <typename Frame>
+double rate(double seconds, Frame&& frame)
+{
+    for (int i = 0; i < 5; ++i)
+        frame(i);
+    auto start = Clock::now();
+    int count = 0;
+    double elapsed = 0;
+    while (count < 20 || elapsed < seconds) {
+        for (int i = 0; i < 10; ++i)
+            frame(count++);
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return count / elapsed;
+}
+
+struct Point {
+    int x, y;
+};
+
+// Where the program puts its sprites, by the same arithmetic.
+Point logo_at(const Mode& mode)
+{
+    return { mode.width / 2 - 130, mode.height / 2 - 145 };
+}
+
+Point orbiter_at(const Mode& mode, int frame)
+{
+    int angle = (frame + 1) % 360;
+    double a = angle * 0.017444444444444446;
+    int xb = mode.width / 2 - 87, yb = mode.height / 2 - 35;
+    return { int(xb - std::cos(a) * -200.0), int(yb - std::sin(a) * -200.0) };
+}
+
+// Pixel memory on a 64-byte boundary, as the platform's surfaces are.
+struct Memory {
+    std::unique_ptr<uint8_t, decltype(&std::free)> bytes { nullptr, &std::free };
+    explicit Memory(size_t size)
+    {
+        bytes.reset(static_cast<uint8_t*>(std::aligned_alloc(64, (size + 63) / 64 * 64)));
+        std::memset(bytes.get(), 0, size);
+    }
+    uint8_t* get() const { return bytes.get(); }
+};
+
+Uint32 sdl_format(int bits)
+{
+    return bits == 32 ? SDL_PIXELFORMAT_RGB888 : bits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_INDEX8;
+}
+
+px::Format px_format(int bits)
+{
+    return bits == 32 ? px::Format::Xrgb8888 : bits == 16 ? px::Format::Rgb565 : px::Format::Index8;
+}
+
+using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+
+SurfacePtr surface(SDL_Surface* s)
+{
+    return SurfacePtr(s, &SDL_FreeSurface);
+}
+
+// A screen-like SDL surface of the mode; 8-bit ones get the platform's default palette, so
+// both sides draw the same indices.
+SurfacePtr sdl_screen(const Mode& mode)
+{
+    SurfacePtr s = surface(SDL_CreateRGBSurfaceWithFormat(0, mode.width, mode.height, mode.bits, sdl_format(mode.bits)));
+    if (s && mode.bits == 8) {
+        SDL_Color colors[256];
+        const px::Palette& pal = px::default_palette();
+        for (int i = 0; i < 256; ++i)
+            colors[i] = { Uint8(pal.colors[i] >> 16), Uint8(pal.colors[i] >> 8), Uint8(pal.colors[i]), 255 };
+        SDL_SetPaletteColors(s->format->palette, colors, 0, 256);
+    }
+    return s;
+}
+
+// A bitmap as a canvas of our own in the mode's format, through the same conversion the
+// platform uses when it loads a bitmap into a surface.
+struct Picture {
+    Memory memory;
+    px::Canvas canvas;
+
+    Picture(SDL_Surface* bmp, px::Format format)
+        : memory(size_t(px::aligned_pitch(bmp->w, format)) * size_t(bmp->h))
+    {
+        SurfacePtr rgb = surface(SDL_ConvertSurfaceFormat(bmp, SDL_PIXELFORMAT_RGB888, 0));
+        px::Canvas source;
+        source.bits = static_cast<uint8_t*>(rgb->pixels);
+        source.pitch = rgb->pitch;
+        source.width = rgb->w;
+        source.height = rgb->h;
+        source.format = px::Format::Xrgb8888;
+        canvas.bits = memory.get();
+        canvas.pitch = px::aligned_pitch(bmp->w, format);
+        canvas.width = bmp->w;
+        canvas.height = bmp->h;
+        canvas.format = format;
+        px::convert(canvas, 0, 0, source, source.bounds());
+    }
+};
+
+// The part of a w x h sprite at p that lies on the screen.
+bool clip(const Mode& mode, Point p, int w, int h, px::Rect& from, Point& to)
+{
+    int left = p.x < 0 ? -p.x : 0, top = p.y < 0 ? -p.y : 0;
+    int right = p.x + w > mode.width ? mode.width - p.x : w;
+    int bottom = p.y + h > mode.height ? mode.height - p.y : h;
+    if (right <= left || bottom <= top)
+        return false;
+    from = { left, top, right, bottom };
+    to = { p.x + left, p.y + top };
+    return true;
+}
+
+}
+
+Assets::Assets(const std::string& folder, std::string& error)
+{
+    m_logo = SDL_LoadBMP((folder + "/dx.bmp").c_str());
+    m_orbiter = SDL_LoadBMP((folder + "/tarnovel.bmp").c_str());
+    if (!m_logo || !m_orbiter)
+        error = std::string("cannot load the bitmaps in ") + folder + ": " + SDL_GetError();
+}
+
+Assets::~Assets()
+{
+    SDL_FreeSurface(m_logo);
+    SDL_FreeSurface(m_orbiter);
+}
+
+double sdl_scene_fps(const Mode& mode, const Assets& assets, double seconds)
+{
+    SurfacePtr back = sdl_screen(mode), primary = sdl_screen(mode);
+    SurfacePtr logo = surface(SDL_ConvertSurface(assets.logo(), back->format, 0));
+    SurfacePtr orbiter = surface(SDL_ConvertSurface(assets.orbiter(), back->format, 0));
+    SDL_SetColorKey(logo.get(), SDL_TRUE, SDL_MapRGB(logo->format, 255, 255, 255));
+    Point at = logo_at(mode);
+    return rate(seconds, [&](int i) {
+        SDL_FillRect(back.get(), nullptr, 0);
+        SDL_Rect logo_rect { at.x, at.y, 0, 0 };
+        SDL_BlitSurface(logo.get(), nullptr, back.get(), &logo_rect);
+        Point o = orbiter_at(mode, i);
+        SDL_Rect orbiter_rect { o.x, o.y, 0, 0 };
+        SDL_BlitSurface(orbiter.get(), nullptr, back.get(), &orbiter_rect);
+        SDL_BlitSurface(back.get(), nullptr, primary.get(), nullptr);
+    });
+}
+
+double pixman_scene_fps(const Mode& mode, const Assets& assets, double seconds)
+{
+    if (mode.bits == 8)
+        return 0;
+    pixman_format_code_t format = mode.bits == 32 ? PIXMAN_x8r8g8b8 : PIXMAN_r5g6b5;
+    int stride = int(px::aligned_pitch(mode.width, px_format(mode.bits)));
+    Memory back_bits(size_t(stride) * size_t(mode.height)), primary_bits(size_t(stride) * size_t(mode.height));
+    auto image = [](pixman_image_t* i) { return std::unique_ptr<pixman_image_t, decltype(&pixman_image_unref)>(i, &pixman_image_unref); };
+    auto back = image(pixman_image_create_bits(format, mode.width, mode.height,
+                                               reinterpret_cast<uint32_t*>(back_bits.get()), stride));
+    auto primary = image(pixman_image_create_bits(format, mode.width, mode.height,
+                                                  reinterpret_cast<uint32_t*>(primary_bits.get()), stride));
+
+    // The key as alpha: white pixels of the logo become transparent in an a8r8g8b8 copy.
+    SurfacePtr logo_rgb = surface(SDL_ConvertSurfaceFormat(assets.logo(), SDL_PIXELFORMAT_ARGB8888, 0));
+    for (int y = 0; y < logo_rgb->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(logo_rgb->pixels) + y * logo_rgb->pitch);
+        for (int x = 0; x < logo_rgb->w; ++x)
+            row[x] = (row[x] & 0xFFFFFF) == 0xFFFFFF ? 0 : (row[x] | 0xFF000000);
+    }
+    auto logo = image(pixman_image_create_bits(PIXMAN_a8r8g8b8, logo_rgb->w, logo_rgb->h,
+                                               static_cast<uint32_t*>(logo_rgb->pixels), logo_rgb->pitch));
+    SurfacePtr orbiter_px = surface(SDL_ConvertSurfaceFormat(assets.orbiter(), sdl_format(mode.bits), 0));
+    auto orbiter = image(pixman_image_create_bits(format, orbiter_px->w, orbiter_px->h,
+                                                  static_cast<uint32_t*>(orbiter_px->pixels), orbiter_px->pitch));
+    Point at = logo_at(mode);
+    return rate(seconds, [&](int i) {
+        pixman_fill(reinterpret_cast<uint32_t*>(back_bits.get()), stride / 4, mode.bits, 0, 0, mode.width,
+                    mode.height, 0);
+        pixman_image_composite32(PIXMAN_OP_OVER, logo.get(), nullptr, back.get(), 0, 0, 0, 0, at.x, at.y,
+                                 logo_rgb->w, logo_rgb->h);
+        Point o = orbiter_at(mode, i);
+        pixman_image_composite32(PIXMAN_OP_SRC, orbiter.get(), nullptr, back.get(), 0, 0, 0, 0, o.x, o.y,
+                                 orbiter_px->w, orbiter_px->h);
+        pixman_image_composite32(PIXMAN_OP_SRC, back.get(), nullptr, primary.get(), 0, 0, 0, 0, 0, 0,
+                                 mode.width, mode.height);
+    });
+}
+
+double kernels_scene_fps(const Mode& mode, const Assets& assets, double seconds)
+{
+    px::Format format = px_format(mode.bits);
+    auto screen = [&](Memory& memory) {
+        px::Canvas c;
+        c.bits = memory.get();
+        c.pitch = px::aligned_pitch(mode.width, format);
+        c.width = mode.width;
+        c.height = mode.height;
+        c.format = format;
+        return c;
+    };
+    size_t bytes = size_t(px::aligned_pitch(mode.width, format)) * size_t(mode.height);
+    Memory back_bits(bytes), primary_bits(bytes);
+    px::Canvas back = screen(back_bits), primary = screen(primary_bits);
+    Picture logo(assets.logo(), format), orbiter(assets.orbiter(), format);
+    uint32_t key = px::from_colorref(format, nullptr, 0xFFFFFF);
+    const px::KernelSet& set = px::kernels(format);
+    return rate(seconds, [&](int i) {
+        set.fill(back, back.bounds(), 0);
+        px::Rect from;
+        Point to;
+        if (clip(mode, logo_at(mode), logo.canvas.width, logo.canvas.height, from, to))
+            set.copy_keyed(back, to.x, to.y, logo.canvas, from, key);
+        if (clip(mode, orbiter_at(mode, i), orbiter.canvas.width, orbiter.canvas.height, from, to))
+            set.copy(back, to.x, to.y, orbiter.canvas, from);
+        set.copy(primary, 0, 0, back, back.bounds());
+    });
+}
+
+double limit_fps(const Mode& mode, double seconds)
+{
+    size_t bytes = size_t(mode.width) * size_t(mode.height) * size_t(mode.bits / 8);
+    Memory back(bytes), primary(bytes);
+    return rate(seconds, [&](int) {
+        std::memset(back.get(), 0, bytes);
+        std::memcpy(primary.get(), back.get(), bytes);
+        // Keeps the compiler from dropping stores nobody reads.
+        asm volatile("" : : "r"(back.get()), "r"(primary.get()) : "memory");
+    });
+}
+
+double sdl_keyed_blits_per_second(const Mode& mode, const Assets& assets, double seconds)
+{
+    SurfacePtr back = sdl_screen(mode);
+    SurfacePtr logo = surface(SDL_ConvertSurface(assets.logo(), back->format, 0));
+    SDL_SetColorKey(logo.get(), SDL_TRUE, SDL_MapRGB(logo->format, 255, 255, 255));
+    SDL_SetSurfaceRLE(logo.get(), 0);
+    Point at = logo_at(mode);
+    return rate(seconds, [&](int) {
+        SDL_Rect r { at.x, at.y, 0, 0 };
+        SDL_BlitSurface(logo.get(), nullptr, back.get(), &r);
+    });
+}
+
+double kernels_keyed_blits_per_second(const Mode& mode, const Assets& assets, double seconds)
+{
+    px::Format format = px_format(mode.bits);
+    size_t bytes = size_t(px::aligned_pitch(mode.width, format)) * size_t(mode.height);
+    Memory back_bits(bytes);
+    px::Canvas back;
+    back.bits = back_bits.get();
+    back.pitch = px::aligned_pitch(mode.width, format);
+    back.width = mode.width;
+    back.height = mode.height;
+    back.format = format;
+    Picture logo(assets.logo(), format);
+    uint32_t key = px::from_colorref(format, nullptr, 0xFFFFFF);
+    const px::KernelSet& set = px::kernels(format);
+    Point at = logo_at(mode);
+    return rate(seconds, [&](int) { set.copy_keyed(back, at.x, at.y, logo.canvas, logo.canvas.bounds(), key); });
+}
+
+}
