@@ -163,7 +163,12 @@ LRESULT dialog_code(HWND control, const MSG* msg = nullptr)
     return SendMessageA(control, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg));
 }
 
-bool can_take_focus(HWND control) { return IsWindowVisible(control) && IsWindowEnabled(control); }
+// By the control's own style: the dialog itself may not be shown yet.
+bool can_take_focus(HWND control)
+{
+    const DWORD style = window_style(control);
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
 
 HWND next_tab_item(HWND dialog, HWND control, bool previous)
 {
