@@ -1,0 +1,126 @@
+// Painting: update regions and BeginPaint, window DCs placed at the client or window origin
+// and clipped to what is visible, repainting of what a window uncovers, the desktop.
+#include "user32/visible.h"
+#include "user32_fixture.h"
+
+using namespace user32test;
+using testing::ElementsAre;
+
+namespace {
+
+class Painting : public User32Test {
+public:
+    COLORREF pixel(int x, int y)
+    {
+        HDC dc = GetDC(nullptr);
+        COLORREF color = GetPixel(dc, x, y);
+        ReleaseDC(nullptr, dc);
+        return color;
+    }
+    void fill(HDC dc, int left, int top, int right, int bottom, COLORREF color)
+    {
+        RECT r { left, top, right, bottom };
+        HBRUSH brush = CreateSolidBrush(color);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+    }
+};
+
+TEST_F(Painting, BeginPaintReportsAndValidatesTheUpdateRegion)
+{
+    HWND hwnd = shown_window();
+    RECT part { 10, 10, 30, 20 };
+    InvalidateRect(hwnd, &part, TRUE);
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
+    EXPECT_TRUE(EqualRect(&update, &part));
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_TRUE(EqualRect(&paint.rcPaint, &part));
+    EXPECT_FALSE(paint.fErase); // DefWindowProcA erased it
+    EndPaint(hwnd, &paint);
+    EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
+    EXPECT_THAT(names(hwnd), ElementsAre("WM_ERASEBKGND"));
+
+    handler() = [](HWND, UINT message, WPARAM, LPARAM, LRESULT& result) {
+        result = 0;
+        return message == WM_ERASEBKGND;
+    };
+    InvalidateRect(hwnd, nullptr, TRUE);
+    BeginPaint(hwnd, &paint);
+    EXPECT_TRUE(paint.fErase); // left to the window
+    EndPaint(hwnd, &paint);
+    EXPECT_EQ(BeginPaint(hwnd, nullptr), nullptr);
+}
+
+TEST_F(Painting, DCsStartAtTheClientOrWindowOriginAndStayInsideWhatShows)
+{
+    HWND hwnd = shown_window(100, 100, 200, 150);
+    POINT client {};
+    ClientToScreen(hwnd, &client);
+    HDC dc = GetDC(hwnd);
+    fill(dc, 0, 0, 1, 1, RGB(255, 0, 0));
+    fill(dc, -50, -50, -1, -1, RGB(0, 255, 0)); // outside the client area
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(pixel(client.x, client.y), RGB(255, 0, 0));
+    EXPECT_NE(pixel(client.x - 2, client.y - 2), RGB(0, 255, 0));
+
+    HDC window = GetWindowDC(hwnd);
+    fill(window, 0, 0, 1, 1, RGB(0, 0, 255));
+    ReleaseDC(hwnd, window);
+    EXPECT_EQ(pixel(100, 100), RGB(0, 0, 255));
+
+    // A window above takes its part away from the DC of the one below.
+    HWND above = create(WS_POPUP | WS_VISIBLE, client.x, client.y, 20, 20);
+    UpdateWindow(above);
+    dc = GetDC(hwnd);
+    fill(dc, 0, 0, 40, 40, RGB(255, 0, 0));
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(pixel(client.x + 5, client.y + 5), RGB(255, 255, 255));
+    EXPECT_EQ(pixel(client.x + 30, client.y + 30), RGB(255, 0, 0));
+    EXPECT_EQ(ReleaseDC(hwnd, dc), 0); // already released
+}
+
+TEST_F(Painting, AParentClipsItsChildrenOnlyWithClipChildren)
+{
+    for (DWORD clip : { DWORD(0), DWORD(WS_CLIPCHILDREN) }) {
+        HWND parent = create(WS_POPUP | WS_VISIBLE | clip, 0, 0, 100, 100);
+        HWND child = create(WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, parent);
+        UpdateWindow(parent);
+        UpdateWindow(child);
+        EXPECT_EQ(user32::visible_rects(parent, true).size(), clip ? 4u : 1u);
+        InvalidateRect(parent, nullptr, TRUE);
+        // Without WS_CLIPCHILDREN the parent paints over its children, so they are painted again after it.
+        EXPECT_EQ(GetUpdateRect(child, nullptr, FALSE), clip ? FALSE : TRUE);
+        DestroyWindow(parent);
+    }
+}
+
+TEST_F(Painting, HidingAWindowRepaintsWhatWasBelowIt)
+{
+    HWND below = shown_window(0, 0, 300, 300);
+    HWND above = create(WS_POPUP | WS_VISIBLE, 50, 50, 100, 100);
+    UpdateWindow(above);
+    pump();
+    records().clear();
+    ShowWindow(above, SW_HIDE);
+    pump();
+    EXPECT_EQ(of(WM_PAINT, below).size(), 1u);
+    EXPECT_EQ(pixel(100, 100), RGB(255, 255, 255));
+}
+
+TEST_F(Painting, TheDesktopShowsItsColourWhereNoWindowIs)
+{
+    HWND hwnd = create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    UpdateWindow(hwnd);
+    pump();
+    EXPECT_EQ(pixel(400, 300), GetSysColor(COLOR_BACKGROUND));
+    EXPECT_EQ(pixel(50, 50), RGB(255, 255, 255));
+    MoveWindow(hwnd, 300, 200, 200, 200, TRUE);
+    pump();
+    EXPECT_EQ(pixel(50, 50), GetSysColor(COLOR_BACKGROUND));
+    EXPECT_EQ(pixel(400, 300), RGB(255, 255, 255));
+}
+
+}
