@@ -12,12 +12,19 @@ namespace gdi {
 
 namespace {
 
+// A process gets this many GDI objects, as Windows' default quota gives it; beyond, creation
+// fails as when memory runs out. It also keeps every slot inside what a handle can name.
+constexpr int max_live_objects = 10000;
+
 struct State {
     rt::HandleTable<Dc> dcs { rt::HandleKind::Dc };
     rt::HandleTable<Bitmap> bitmaps { rt::HandleKind::Bitmap };
     rt::HandleTable<Brush> brushes { rt::HandleKind::Brush };
     rt::HandleTable<Pen> pens { rt::HandleKind::Pen };
     rt::HandleTable<Font> fonts { rt::HandleKind::Font };
+
+    // Objects that are not stock, against the quota every handle kind shares.
+    int live_objects = 0;
 
     Bitmap* stock_bitmap = nullptr;
     Brush* stock_brushes[NULL_BRUSH + 1] {};
@@ -107,6 +114,7 @@ void drop(rt::HandleTable<T>& table, T* object, H handle)
     rt::unregister_object(object);
     table.remove(handle);
     delete object;
+    --state().live_objects;
 }
 
 template <class T>
@@ -158,9 +166,13 @@ template <class T, class H>
 T* add_object(rt::HandleTable<T>& table, std::unique_ptr<T> object, H& handle, const char* kind,
               std::function<std::string()> describe)
 {
+    State& s = state();
+    if (s.live_objects >= max_live_objects)
+        return nullptr;
     void* value = table.add(object.get());
     if (!value)
         return nullptr;
+    ++s.live_objects;
     handle = static_cast<H>(value);
     rt::register_object(object.get(), kind, std::move(describe));
     return object.release();

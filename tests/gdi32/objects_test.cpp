@@ -241,4 +241,23 @@ TEST_F(GdiObjects, CreationFaultsFailAsOutOfMemory)
     EXPECT_EQ(rt::report_leaks(), 0);
 }
 
+TEST_F(GdiObjects, CreationStopsAtTheObjectQuota)
+{
+    std::vector<HBRUSH> brushes;
+    for (;;) {
+        HBRUSH brush = CreateSolidBrush(RGB(1, 1, 1));
+        if (!brush)
+            break;
+        brushes.push_back(brush);
+        ASSERT_LE(brushes.size(), 10000u);
+    }
+    EXPECT_EQ(brushes.size(), 10000u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(CreateCompatibleDC(nullptr), nullptr);
+    EXPECT_TRUE(DeleteObject(brushes.back()));
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_NE(dc, nullptr);
+    EXPECT_EQ(GetObjectType(brushes.front()), DWORD(OBJ_BRUSH)); // every handle still names its own
+}
+
 }
