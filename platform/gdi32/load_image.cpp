@@ -70,7 +70,8 @@ HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int
     if (!(flags & LR_LOADFROMFILE))
         return call.fail(HANDLE(nullptr), type == IMAGE_BITMAP ? DWORD(ERROR_RESOURCE_NAME_NOT_FOUND)
                                                                : DWORD(ERROR_RESOURCE_TYPE_NOT_FOUND));
-    if (type != IMAGE_BITMAP)
+    // An ordinal names a resource, never a file.
+    if (type != IMAGE_BITMAP || IS_INTRESOURCE(name))
         return call.fail(HANDLE(nullptr), ERROR_INVALID_PARAMETER);
     if (int64_t { cx } * std::max(cy, 1) > max_bitmap_pixels || int64_t { cy } * std::max(cx, 1) > max_bitmap_pixels)
         return call.fail(HANDLE(nullptr), ERROR_NOT_ENOUGH_MEMORY);

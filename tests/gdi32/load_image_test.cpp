@@ -151,6 +151,7 @@ TEST_F(LoadImageRequest, RefusesWhatIsNotABitmapFile)
         { "resource by name", "DX", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION, ERROR_RESOURCE_NAME_NOT_FOUND },
         { "resource by id", MAKEINTRESOURCE(101), IMAGE_BITMAP, 0, 0, 0, ERROR_RESOURCE_NAME_NOT_FOUND },
         { "null name", nullptr, IMAGE_BITMAP, 0, 0, load_flags, ERROR_INVALID_PARAMETER },
+        { "ordinal as a file", MAKEINTRESOURCE(7), IMAGE_BITMAP, 0, 0, load_flags, ERROR_INVALID_PARAMETER },
         { "icon file", good.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE, ERROR_INVALID_PARAMETER },
         { "negative size", good.c_str(), IMAGE_BITMAP, -1, 0, load_flags, ERROR_INVALID_PARAMETER },
         { "folder", dir.path.c_str(), IMAGE_BITMAP, 0, 0, load_flags, ERROR_ACCESS_DENIED },
