@@ -1,10 +1,9 @@
 // System metrics and system colours, in the classic look of the mid-1990s desktop.
 #include "runtime/display.h"
 #include "runtime/rt.h"
+#include "user32/paint.h"
 
 #include <windows.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -40,9 +39,11 @@ const COLORREF k_colors[k_color_count] = {
 
 HBRUSH s_brushes[k_color_count];
 
-// The system's brushes live as long as the process: they are deleted at exit, just before
-// the leak report, so they never show in it.
-void delete_brushes()
+}
+
+namespace user32 {
+
+void release_system_brushes()
 {
     for (HBRUSH& brush : s_brushes)
         if (brush) {
@@ -114,8 +115,6 @@ HBRUSH WINAPI GetSysColorBrush(int index)
 
     if (index < 0 || index >= k_color_count)
         return call.result(HBRUSH(nullptr));
-    static const bool s_registered = (std::atexit(delete_brushes), true);
-    (void)s_registered;
     HBRUSH& brush = s_brushes[index];
     // A test's reset frees every GDI object; a brush gone that way is made again.
     if (!brush || GetObjectType(brush) != OBJ_BRUSH)

@@ -43,6 +43,10 @@ HDC screen_dc();
 void release_dcs_of(HWND hwnd);
 void release_all_dcs();
 
+// The brushes of GetSysColorBrush are made on first use and go when the last window does:
+// nothing of USER draws with them then, and so they never show as leaks at exit.
+void release_system_brushes();
+
 // The screen bounds in the current display mode.
 RECT screen_rect();
 

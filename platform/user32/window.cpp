@@ -85,6 +85,8 @@ void free_window(Window* window)
     tree().table.remove(hwnd);
     --tree().count;
     delete window;
+    if (tree().count == 0)
+        release_system_brushes();
 }
 
 // WM_DESTROY to the window, then the same for its children, then WM_NCDESTROY: children
