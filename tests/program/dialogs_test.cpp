@@ -296,7 +296,7 @@ TEST_F(ModeDialog, ListsEveryModeByTextAndOkSetsTheNineteenth)
     TraceMark mark;
     run(IDD_MODE);
 
-    const std::vector<rt::ModeInfo>& modes = rt::default_machine().devices[0].modes;
+    const std::vector<rt::ModeInfo> modes = rt::default_machine().devices[0].modes;
     ASSERT_EQ(m_probe.texts.size(), modes.size());
     EXPECT_TRUE(std::is_sorted(m_probe.texts.begin(), m_probe.texts.end()));
     ASSERT_EQ(m_probe.modes.size(), modes.size());
