@@ -51,7 +51,8 @@ public:
     CDDSurfaceHolder* CreateSurfaceHolder(LPCSTR lpszFileName, RECT rcSource, COLORREF crColorKey);
     // Draws the rcSource part of the sprite (left equal to right: its whole source) with its
     // top-left corner at (x, y) of the back buffer, scaled by dScale, clipped to m_rcScreen,
-    // leaving out colour-keyed pixels when bColorKey is set. FALSE when the sprite has no tiles.
+    // leaving out colour-keyed pixels when bColorKey is set. FALSE when there is no sprite or
+    // it has no tiles (its bitmap did not load). A scale of zero or below draws nothing.
     BOOL Draw(CDDSurfaceHolder* pHolder, int x, int y, RECT rcSource, double dScale, BOOL bColorKey);
 
     LPDIRECTDRAWSURFACE m_pPrimary;
