@@ -125,14 +125,15 @@ struct Layout {
     int tab_width;
 };
 
-// Walks the displayed form of [begin, end): calls run(text, length, x, underlined) for each
-// piece to draw, x measured from the line's start. Returns the line's width.
+// Walks the displayed form of [begin, end), which starts `from` pixels into its line: calls
+// run(text, length, x, underlined) for each piece to draw, x measured from the line's start.
+// Returns where the text ends, from the line's start.
 template <class Run>
-int walk_line(const Layout& layout, const char* begin, const char* end, Run&& run)
+int64_t walk_line(const Layout& layout, const char* begin, const char* end, Run&& run, int64_t from = 0)
 {
-    int64_t x = 0;
+    int64_t x = from;
     const char* start = begin;
-    int64_t start_x = 0;
+    int64_t start_x = from;
     auto flush = [&](const char* upto) {
         if (upto > start) {
             int length = int(upto - start);
@@ -169,55 +170,56 @@ int walk_line(const Layout& layout, const char* begin, const char* end, Run&& ru
         ++p;
     }
     flush(end);
-    return int(std::min<int64_t>(x, INT_MAX));
+    return x;
 }
 
-int line_width(const Layout& layout, const char* begin, const char* end)
+int64_t line_width(const Layout& layout, const char* begin, const char* end, int64_t from = 0)
 {
-    return walk_line(layout, begin, end, [](const char*, int, int64_t, bool) {});
+    return walk_line(layout, begin, end, [](const char*, int, int64_t, bool) {}, from);
 }
 
 bool is_break(char c) { return c == '\r' || c == '\n'; }
 
-// Finds the end of the line that starts at p and where the next one starts.
+// Finds the end of the line that starts at p and where the next one starts. Every line
+// costs its own length, however long the text after it.
 void next_line(const Layout& layout, UINT format, int64_t max_width, const char* p, const char* end,
                const char*& line_end, const char*& next)
 {
-    const char* hard_end = end;
-    if (!(format & DT_SINGLELINE))
-        for (const char* q = p; q < end; ++q)
-            if (is_break(*q)) {
-                hard_end = q;
-                break;
-            }
-    line_end = hard_end;
-    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
+    bool multiline = !(format & DT_SINGLELINE);
+    auto at_break = [&](const char* q) { return multiline && is_break(*q); };
+    bool wrapping = multiline && (format & DT_WORDBREAK);
+    if (!wrapping) {
+        line_end = p;
+        while (line_end < end && !at_break(line_end))
+            ++line_end;
+    } else {
+        // Word by word, each measured on from where the last ended. Pieces end before a
+        // space, so no prefix or "&&" is split between two of them.
         const char* fit = nullptr;
         const char* q = p;
-        while (q < hard_end) {
+        int64_t width = 0;
+        while (q < end && !at_break(q)) {
             const char* w = q;
-            while (w < hard_end && *w == ' ')
+            while (w < end && *w == ' ')
                 ++w;
-            while (w < hard_end && *w != ' ')
+            while (w < end && *w != ' ' && !at_break(w))
                 ++w;
-            if (fit && line_width(layout, p, w) > max_width)
+            int64_t extended = line_width(layout, q, w, width);
+            if (fit && extended > max_width)
                 break;
             fit = w;
             q = w;
-            if (line_width(layout, p, w) > max_width)
+            width = extended;
+            if (extended > max_width)
                 break; // a word wider than the rectangle stands alone
         }
-        if (fit)
-            line_end = fit;
+        line_end = fit ? fit : q;
     }
     next = line_end;
-    if (next < hard_end) {
-        while (next < hard_end && *next == ' ')
+    if (wrapping)
+        while (next < end && *next == ' ')
             ++next;
-        if (next < hard_end)
-            return;
-    }
-    if (next < end && is_break(*next)) {
+    if (next < end && at_break(next)) {
         // "\r\n" is one break, as is a lone '\r' or '\n'.
         if (*next == '\r' && next + 1 < end && next[1] == '\n')
             next += 2;
@@ -253,7 +255,7 @@ int draw_text_lines(Dc& dc, const char* text, int length, RECT& rect, UINT forma
         const char* line_end;
         const char* next;
         next_line(layout, format, rect_width, p, end, line_end, next);
-        int width = line_width(layout, p, line_end);
+        int64_t width = line_width(layout, p, line_end);
         widest = std::max<int64_t>(widest, width);
         if (draw) {
             int64_t left = rect.left;

@@ -247,4 +247,18 @@ TEST_F(DrawTextLayout, FontHeightsAskForTheCellOrTheCharacter)
     }
 }
 
+TEST_F(DrawTextLayout, LongParagraphsWrapLineByLine)
+{
+    std::string paragraph;
+    for (int i = 0; i < 20000; ++i)
+        paragraph += "word ";
+    int word = text_width("word "), room = 10 * word;
+    RECT r { 0, 0, room, 0 };
+    int answer = DrawTextA(page.dc, paragraph.c_str(), int(paragraph.size()), &r, DT_WORDBREAK | DT_CALCRECT);
+    // Ten words a line, or eleven when the last one's space is what would not fit.
+    EXPECT_GE(answer, 1818 * line_height);
+    EXPECT_LE(answer, 2000 * line_height);
+    EXPECT_EQ(r.bottom, answer);
+}
+
 }
