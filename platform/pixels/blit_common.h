@@ -170,12 +170,11 @@ struct FillPattern {
     }
 };
 
-// Whether a call that touches this many bytes (read and written) should write past the
-// caches. Below the threshold the caches hold the whole working set, and cached stores win
-// by far, since the next kernel usually reads what this one wrote; above it every line is
-// evicted before it is used again, and streaming stores save reading each line before
-// writing it.
-bool streaming(size_t bytes_touched);
+// Whether a call that writes this many bytes should write past the caches. Below the
+// threshold the caches hold the working set, and cached stores win by far, since the next
+// kernel usually reads what this one wrote; above it every line is evicted before it is used
+// again, and streaming stores save reading each line before writing it.
+bool streaming(size_t bytes_written);
 
 inline uint8_t* align_up(uint8_t* p, size_t alignment)
 {

@@ -158,7 +158,7 @@ PX_SSE2 void copy_sse2(const Canvas& dst, int dx, int dy, const Canvas& src, Rec
     }
     uint8_t* to = address(dst, dx, dy);
     const uint8_t* from = address(src, s.left, s.top);
-    if (detail::streaming(2 * row_bytes * size_t(rows))) {
+    if (detail::streaming(row_bytes * size_t(rows))) {
         for (int y = 0; y < rows; ++y)
             copy_row<true>(to + y * dst.pitch, from + y * src.pitch, row_bytes);
         _mm_sfence();

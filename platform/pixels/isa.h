@@ -21,9 +21,9 @@ bool cpu_supports(Isa isa);
 // its own. Only for an isa that cpu_supports().
 KernelSet kernels_for(Isa isa, Format f);
 
-// Calls that read and write more bytes than this in all use streaming stores (see
-// detail::streaming). The default comes from the size of the last-level cache; tests lower
-// it to reach the streaming loops on small canvases. Zero restores the default.
+// Fills and copies that write more bytes than this use streaming stores (see
+// detail::streaming). The default is a quarter of the last-level cache; tests lower it to
+// reach the streaming loops on small canvases. Zero restores the default.
 void set_streaming_threshold(size_t bytes);
 size_t streaming_threshold();
 

@@ -71,9 +71,10 @@ size_t last_level_cache()
 size_t default_streaming_threshold()
 {
     size_t cache = last_level_cache();
-    // The cache also holds the program, the sprites and, on a shared machine, other people's
-    // work, so a working set counts as fitting only up to half of it.
-    return (cache ? cache : size_t(8) << 20) / 2;
+    // A frame's working set is about twice its largest buffer (the back buffer and the
+    // surface it is presented on), and the cache also holds the program, the sprites and, on
+    // a shared machine, other people's work: buffers above a quarter of it stream.
+    return (cache ? cache : size_t(8) << 20) / 4;
 }
 
 size_t s_streaming_threshold = 0;
@@ -166,9 +167,9 @@ size_t streaming_threshold()
     return s_streaming_threshold;
 }
 
-bool detail::streaming(size_t bytes_touched)
+bool detail::streaming(size_t bytes_written)
 {
-    return bytes_touched > streaming_threshold();
+    return bytes_written > streaming_threshold();
 }
 
 const KernelSet& kernels(Format f)
