@@ -63,8 +63,10 @@ DWORD check_class(const WNDCLASSEXA& wc)
         return ERROR_INVALID_PARAMETER;
     if (IS_INTRESOURCE(wc.lpszClassName))
         return ERROR_INVALID_PARAMETER; // an atom names an existing class, never a new one
-    if (!wc.lpfnWndProc || wc.cbClsExtra < 0 || wc.cbWndExtra < 0 || wc.cbClsExtra > 40
-        || wc.cbWndExtra > 40 + DLGWINDOWEXTRA)
+    // Extra bytes are for a few longs; a size beyond any such use is refused, not allocated.
+    constexpr int k_most_extra = 1024;
+    if (!wc.lpfnWndProc || wc.cbClsExtra < 0 || wc.cbWndExtra < 0 || wc.cbClsExtra > k_most_extra
+        || wc.cbWndExtra > k_most_extra)
         return ERROR_INVALID_PARAMETER;
     WindowClass* existing = find_by_name(wc.lpszClassName);
     if (existing && (!existing->system || !wc.hInstance))
