@@ -102,11 +102,14 @@ State& state()
     static State* s_state = [] {
         auto* s = new State();
         make_stock_objects(*s);
-        rt::add_reset_hook(free_everything_but_stock);
         return s;
     }();
     return *s_state;
 }
+
+// Registered while the program loads, not on first use: a first use could come from inside
+// another module's reset hook, while the hooks are being walked.
+const bool s_reset_hook_added = (rt::add_reset_hook(free_everything_but_stock), true);
 
 template <class T, class H>
 void drop(rt::HandleTable<T>& table, T* object, H handle)
