@@ -85,6 +85,13 @@ DWORD WINAPI GetLastError(void)
     return call.result(rt::last_error());
 }
 
+// No debugger listens; the trace shows what was said.
+void WINAPI OutputDebugStringA(LPCSTR text)
+{
+    rt::CallTrace call("OutputDebugStringA", rt::Text { text });
+    call.finish_void();
+}
+
 HMODULE WINAPI GetModuleHandleA(LPCSTR name)
 {
     rt::CallTrace call("GetModuleHandleA", rt::Text { name });
