@@ -7,6 +7,7 @@
 // for its 0 bits and background colour for its 1 bits; colour onto monochrome takes the
 // nearer of black and white. Negative extents cover the rectangle on the other side of the
 // given corner, for source and destination alike; StretchBlt refuses to mirror.
+// SetDIBitsToDevice takes DIB_RGB_COLORS and the layouts CreateDIBSection takes.
 #include "gdi32/objects.h"
 
 #include "pixels/kernels.h"
