@@ -310,7 +310,8 @@ HWND next_window_to_paint(HWND filter)
     Window* filter_window = find_window(filter);
     if (filter && !filter_window)
         return nullptr;
-    for (;;) {
+    // A frame that asks to be drawn again each time it is drawn must not hold the pump.
+    for (int frames = 0; frames < 256; ++frames) {
         HWND frame_only = nullptr;
         HWND found = nullptr;
         auto visit = [&](Window& w) {
@@ -334,6 +335,7 @@ HWND next_window_to_paint(HWND filter)
             return nullptr;
         send_frame_paint(frame_only);
     }
+    return nullptr;
 }
 
 void paint_desktop_if_needed()
