@@ -307,11 +307,12 @@ void update_now(HWND hwnd)
 
 HWND next_window_to_paint(HWND filter)
 {
-    Window* filter_window = find_window(filter);
-    if (filter && !filter_window)
-        return nullptr;
     // A frame that asks to be drawn again each time it is drawn must not hold the pump.
     for (int frames = 0; frames < 256; ++frames) {
+        // Found again each turn: drawing a frame may have destroyed windows.
+        Window* filter_window = find_window(filter);
+        if (filter && !filter_window)
+            return nullptr;
         HWND frame_only = nullptr;
         HWND found = nullptr;
         auto visit = [&](Window& w) {
