@@ -245,6 +245,22 @@ TEST_F(Surfaces, ADcDrawsOnTheSurfacesOwnPixels)
     surface->Release();
 }
 
+class PalettisedSurfaces : public Surfaces {
+protected:
+    rt::MachineConfig machine() const override { return ddtest::machine_with_desktop(640, 480, 8); }
+};
+
+TEST_F(PalettisedSurfaces, ADcPicksTheNearestColourOfTheDisplayPalette)
+{
+    IDirectDrawSurface* surface = create_surface(m_dd, ddtest::offscreen_desc(4, 4));
+    HDC dc = nullptr;
+    ASSERT_EQ(surface->GetDC(&dc), DD_OK);
+    SetPixel(dc, 1, 1, RGB(250, 10, 10));
+    ASSERT_EQ(surface->ReleaseDC(dc), DD_OK);
+    EXPECT_EQ(ddtest::pixel(surface, 1, 1), uint32_t(px::nearest_index(rt::display().palette(), 0xFA0A0A)));
+    surface->Release();
+}
+
 TEST_F(Surfaces, ColourKeysAreOneColourAndCanBeRemoved)
 {
     IDirectDrawSurface* surface = create_surface(m_dd, ddtest::offscreen_desc(8, 8));
