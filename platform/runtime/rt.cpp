@@ -582,8 +582,12 @@ void add_reset_hook(std::function<void()> hook) { state().reset_hooks.push_back(
 
 void run_reset_hooks()
 {
-    for (auto& hook : state().reset_hooks)
+    // A hook may register another while the hooks run, which would move the vector.
+    auto& hooks = state().reset_hooks;
+    for (size_t i = 0; i < hooks.size(); ++i) {
+        auto hook = hooks[i];
         hook();
+    }
 }
 
 // ---------------------------------------------------------------------------------------
