@@ -109,16 +109,21 @@ void send_destroy_messages(HWND hwnd)
         send_destroy_messages(child);
     }
     send_message(hwnd, WM_NCDESTROY, 0, 0);
-    if (Window* w = find_window(hwnd)) {
-        // A child the procedure made while it was being destroyed goes too.
-        while (!w->children.empty()) {
-            Window* left = w->children.front();
-            left->destroying = true;
-            send_destroy_messages(left->handle);
-            if (find_window(left->handle) == left)
-                free_window(left);
+    // A child the procedure made while it was being destroyed goes too.
+    for (;;) {
+        Window* w = find_window(hwnd);
+        if (!w)
+            return;
+        if (w->children.empty()) {
+            free_window(w);
+            return;
         }
-        free_window(w);
+        Window* left = w->children.front();
+        HWND child = left->handle;
+        left->destroying = true;
+        send_destroy_messages(child);
+        if (Window* still = find_window(child))
+            free_window(still);
     }
 }
 
