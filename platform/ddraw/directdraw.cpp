@@ -14,13 +14,13 @@ constexpr DWORD kLevelFlags = DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_NOWIN
     | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX | DDSCL_MULTITHREADED | DDSCL_FPUSETUP;
 constexpr DWORD kVideoMemory = 64u << 20; // what GetCaps and GetAvailableVidMem report
 
-class Object2;
+class DirectDrawObject;
 
 // Interface `Interface` of the object; Version 1 or 2 picks the names in the trace.
 template <class Interface, int Version>
 class Face : public Interface {
 public:
-    explicit Face(Object2* object) : m_object(object) {}
+    explicit Face(DirectDrawObject* object) : m_object(object) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* out) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -50,7 +50,7 @@ public:
     HRESULT STDMETHODCALLTYPE WaitForVerticalBlank(DWORD flags, HANDLE event) override;
 
 protected:
-    Object2* m_object;
+    DirectDrawObject* m_object;
 };
 
 class FaceV1 final : public Face<IDirectDraw, 1> {
@@ -69,9 +69,9 @@ public:
 
 // The object itself. Every method takes the index of the interface it was called through
 // (0: IDirectDraw, 1: IDirectDraw2) and the name to trace.
-class Object2 final : public DirectDraw {
+class DirectDrawObject final : public DirectDraw {
 public:
-    explicit Object2(const rt::DeviceInfo& device) : DirectDraw(device), m_v1(this), m_v2(this) {}
+    explicit DirectDrawObject(const rt::DeviceInfo& device) : DirectDraw(device), m_v1(this), m_v2(this) {}
 
     IDirectDraw* v1() { return &m_v1; }
 
@@ -126,7 +126,7 @@ ULONG traced_count(rt::CallTrace& call, ULONG count)
 // ---------------------------------------------------------------------------------------
 // IUnknown
 
-HRESULT Object2::query_interface(const char* name, int face, REFIID riid, LPVOID* out)
+HRESULT DirectDrawObject::query_interface(const char* name, int face, REFIID riid, LPVOID* out)
 {
     rt::CallTrace call(name, Self { this }, &riid, out);
 
@@ -150,7 +150,7 @@ HRESULT Object2::query_interface(const char* name, int face, REFIID riid, LPVOID
     return call.hresult(DD_OK);
 }
 
-ULONG Object2::add_ref(const char* name, int face)
+ULONG DirectDrawObject::add_ref(const char* name, int face)
 {
     rt::CallTrace call(name, Self { this });
 
@@ -159,7 +159,7 @@ ULONG Object2::add_ref(const char* name, int face)
     return traced_count(call, ++m_refs[face]);
 }
 
-ULONG Object2::release(const char* name, int face)
+ULONG DirectDrawObject::release(const char* name, int face)
 {
     rt::CallTrace call(name, Self { this });
 
@@ -171,7 +171,7 @@ ULONG Object2::release(const char* name, int face)
     return traced_count(call, left);
 }
 
-void Object2::register_self()
+void DirectDrawObject::register_self()
 {
     adopt("directdraw", [this] {
         std::string text;
@@ -186,7 +186,7 @@ void Object2::register_self()
     }, { static_cast<IDirectDraw*>(&m_v1), static_cast<IDirectDraw2*>(&m_v2) });
 }
 
-void Object2::undo_display_mode()
+void DirectDrawObject::undo_display_mode()
 {
     Shared& s = shared();
     if (s.mode_owner != this)
@@ -201,7 +201,7 @@ void Object2::undo_display_mode()
     cover_screen();
 }
 
-void Object2::cover_screen()
+void DirectDrawObject::cover_screen()
 {
     // A full-screen window covers the screen whatever its mode; its procedure hears of a new
     // size through WM_SIZE.
@@ -211,7 +211,7 @@ void Object2::cover_screen()
     SetWindowPos(m_window, nullptr, 0, 0, mode.width, mode.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Object2::die()
+void DirectDrawObject::die()
 {
     Shared& s = shared();
     // The surfaces go with their maker; the program's references to them stay valid objects
@@ -235,7 +235,7 @@ void Object2::die()
 // ---------------------------------------------------------------------------------------
 // IDirectDraw and IDirectDraw2
 
-HRESULT Object2::compact(const char* name, int face)
+HRESULT DirectDrawObject::compact(const char* name, int face)
 {
     rt::CallTrace call(name, Self { this });
 
@@ -246,7 +246,7 @@ HRESULT Object2::compact(const char* name, int face)
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::create_clipper(const char* name, int face, DWORD flags, LPDIRECTDRAWCLIPPER* clipper,
+HRESULT DirectDrawObject::create_clipper(const char* name, int face, DWORD flags, LPDIRECTDRAWCLIPPER* clipper,
                                 IUnknown* outer)
 {
     rt::CallTrace call(name, Self { this }, flags, clipper, outer);
@@ -266,7 +266,7 @@ HRESULT Object2::create_clipper(const char* name, int face, DWORD flags, LPDIREC
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::create_surface(const char* name, int face, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface,
+HRESULT DirectDrawObject::create_surface(const char* name, int face, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface,
                                 IUnknown* outer)
 {
     rt::CallTrace call(name, Self { this }, desc, surface, outer);
@@ -290,7 +290,7 @@ HRESULT Object2::create_surface(const char* name, int face, LPDDSURFACEDESC desc
     return call.hresult(hr);
 }
 
-HRESULT Object2::enum_display_modes(const char* name, int face, DWORD flags, LPDDSURFACEDESC match, LPVOID context,
+HRESULT DirectDrawObject::enum_display_modes(const char* name, int face, DWORD flags, LPDDSURFACEDESC match, LPVOID context,
                                     LPDDENUMMODESCALLBACK callback)
 {
     rt::CallTrace call(name, Self { this }, flags, match, context, reinterpret_cast<const void*>(callback));
@@ -343,7 +343,7 @@ HRESULT Object2::enum_display_modes(const char* name, int face, DWORD flags, LPD
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::flip_to_gdi_surface(const char* name, int face)
+HRESULT DirectDrawObject::flip_to_gdi_surface(const char* name, int face)
 {
     rt::CallTrace call(name, Self { this });
 
@@ -357,7 +357,7 @@ HRESULT Object2::flip_to_gdi_surface(const char* name, int face)
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::get_caps(const char* name, int face, LPDDCAPS driver_caps, LPDDCAPS hel_caps)
+HRESULT DirectDrawObject::get_caps(const char* name, int face, LPDDCAPS driver_caps, LPDDCAPS hel_caps)
 {
     rt::CallTrace call(name, Self { this }, driver_caps, hel_caps);
 
@@ -387,7 +387,7 @@ HRESULT Object2::get_caps(const char* name, int face, LPDDCAPS driver_caps, LPDD
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::get_display_mode(const char* name, int face, LPDDSURFACEDESC desc)
+HRESULT DirectDrawObject::get_display_mode(const char* name, int face, LPDDSURFACEDESC desc)
 {
     rt::CallTrace call(name, Self { this }, desc);
 
@@ -402,7 +402,7 @@ HRESULT Object2::get_display_mode(const char* name, int face, LPDDSURFACEDESC de
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::get_four_cc_codes(const char* name, int face, LPDWORD count, LPDWORD codes)
+HRESULT DirectDrawObject::get_four_cc_codes(const char* name, int face, LPDWORD count, LPDWORD codes)
 {
     rt::CallTrace call(name, Self { this }, count, codes);
 
@@ -414,7 +414,7 @@ HRESULT Object2::get_four_cc_codes(const char* name, int face, LPDWORD count, LP
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::get_gdi_surface(const char* name, int face, LPDIRECTDRAWSURFACE* surface)
+HRESULT DirectDrawObject::get_gdi_surface(const char* name, int face, LPDIRECTDRAWSURFACE* surface)
 {
     rt::CallTrace call(name, Self { this }, surface);
 
@@ -435,7 +435,7 @@ HRESULT Object2::get_gdi_surface(const char* name, int face, LPDIRECTDRAWSURFACE
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::get_monitor_frequency(const char* name, int face, LPDWORD frequency)
+HRESULT DirectDrawObject::get_monitor_frequency(const char* name, int face, LPDWORD frequency)
 {
     rt::CallTrace call(name, Self { this }, frequency);
 
@@ -449,7 +449,7 @@ HRESULT Object2::get_monitor_frequency(const char* name, int face, LPDWORD frequ
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::restore_display_mode(const char* name, int face)
+HRESULT DirectDrawObject::restore_display_mode(const char* name, int face)
 {
     rt::CallTrace call(name, Self { this });
 
@@ -463,7 +463,7 @@ HRESULT Object2::restore_display_mode(const char* name, int face)
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::set_cooperative_level(const char* name, int face, HWND hwnd, DWORD flags)
+HRESULT DirectDrawObject::set_cooperative_level(const char* name, int face, HWND hwnd, DWORD flags)
 {
     rt::CallTrace call(name, Self { this }, hwnd, flags);
 
@@ -493,7 +493,7 @@ HRESULT Object2::set_cooperative_level(const char* name, int face, HWND hwnd, DW
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::set_display_mode(const char* name, int face, DWORD width, DWORD height, DWORD bits, DWORD refresh,
+HRESULT DirectDrawObject::set_display_mode(const char* name, int face, DWORD width, DWORD height, DWORD bits, DWORD refresh,
                                   DWORD flags)
 {
     rt::CallTrace call(name, Self { this }, rt::Dec { width }, rt::Dec { height }, rt::Dec { bits },
@@ -520,7 +520,7 @@ HRESULT Object2::set_display_mode(const char* name, int face, DWORD width, DWORD
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::wait_for_vertical_blank(const char* name, int face, DWORD flags, HANDLE event)
+HRESULT DirectDrawObject::wait_for_vertical_blank(const char* name, int face, DWORD flags, HANDLE event)
 {
     rt::CallTrace call(name, Self { this }, flags, event);
 
@@ -534,7 +534,7 @@ HRESULT Object2::wait_for_vertical_blank(const char* name, int face, DWORD flags
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::get_available_vid_mem(const char* name, int face, LPDDSCAPS caps, LPDWORD total, LPDWORD free)
+HRESULT DirectDrawObject::get_available_vid_mem(const char* name, int face, LPDDSCAPS caps, LPDWORD total, LPDWORD free)
 {
     rt::CallTrace call(name, Self { this }, caps, total, free);
 
@@ -551,7 +551,7 @@ HRESULT Object2::get_available_vid_mem(const char* name, int face, LPDDSCAPS cap
     return call.hresult(DD_OK);
 }
 
-HRESULT Object2::unsupported(const char* name, int face)
+HRESULT DirectDrawObject::unsupported(const char* name, int face)
 {
     rt::CallTrace call(name, Self { this });
 
@@ -721,7 +721,7 @@ void DirectDraw::remove_surface(Surface* surface)
 
 IDirectDraw* create_directdraw(const rt::DeviceInfo& device)
 {
-    auto* object = new Object2(device);
+    auto* object = new DirectDrawObject(device);
     object->m_refs[0] = 1;
     object->register_self();
     shared().objects.push_back(object);
