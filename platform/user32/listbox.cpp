@@ -2,7 +2,7 @@
 // (the same list showing the combo box's entries): entries, sorting, selection by keyboard and
 // mouse, the standard vertical scroll bar (its thumb dragged here, its arrows and track
 // clicked through DefWindowProc), the mouse wheel, and WM_DELETEITEM for every entry that
-// carries data when it goes.
+// carries data when it goes. Owner-drawn styles are drawn as lists of text.
 #include "user32/controls.h"
 
 #include "runtime/rt.h"

@@ -273,6 +273,27 @@ TEST_F(DialogTest, MnemonicOfALabelFocusesTheFieldAfterIt)
     EXPECT_EQ(focused_id, k_name_field);
 }
 
+TEST_F(DialogTest, ArrowsWalkAGroupAndCheckItsRadioButtons)
+{
+    TemplateBuilder t(DS_MODALFRAME | WS_POPUP | WS_CAPTION, 120, 70, "Depth");
+    t.item(BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 10, 10, 60, 10, 201, k_button, "&8 bits");
+    t.item(BS_AUTORADIOBUTTON, 10, 22, 60, 10, 202, k_button, "1&6 bits");
+    t.item(BS_AUTORADIOBUTTON, 10, 34, 60, 10, 203, k_button, "&32 bits");
+    t.item(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 10, 50, 50, 14, IDOK, k_button, "OK");
+    for (unsigned vk : { VK_DOWN, VK_DOWN, VK_DOWN, VK_UP })
+        key(vk); // the third Down wraps round the group, which OK does not belong to
+    std::vector<LRESULT> checks;
+    int focus_id = 0;
+    on_idle = [&](HWND dialog) {
+        for (int id : { 201, 202, 203 })
+            checks.push_back(SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0));
+        focus_id = GetDlgCtrlID(GetFocus());
+    };
+    run(t);
+    EXPECT_EQ(checks, (std::vector<LRESULT> { BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED }));
+    EXPECT_EQ(focus_id, 203);
+}
+
 struct DefIdCase {
     const char* name;
     INT_PTR answer; // what the procedure returns after setting DWLP_MSGRESULT
