@@ -10,6 +10,30 @@
 
 #include <deque>
 
+void format_arg(std::string& out, const MSG* msg);
+
+namespace user32 {
+
+void format_arg(std::string& out, const TracedLParam& param)
+{
+    switch (param.message) {
+    case WM_CREATE:
+    case WM_NCCREATE:
+    case WM_NCCALCSIZE:
+    case WM_GETMINMAXINFO:
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_GETTEXT:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_DELETEITEM: rt::format_arg(out, reinterpret_cast<const void*>(param.value)); return;
+    case WM_SETTEXT: rt::format_arg(out, rt::Text { reinterpret_cast<const char*>(param.value) }); return;
+    default: rt::format_arg(out, rt::Hex { static_cast<uint64_t>(param.value) }); return;
+    }
+}
+
+}
+
 void format_arg(std::string& out, const MSG* msg)
 {
     if (!msg) {
@@ -23,7 +47,7 @@ void format_arg(std::string& out, const MSG* msg)
     out += ',';
     rt::format_arg(out, rt::Hex { msg->wParam });
     out += ',';
-    rt::format_arg(out, rt::Hex { static_cast<uint64_t>(msg->lParam) });
+    user32::format_arg(out, user32::TracedLParam { msg->message, msg->lParam });
     out += '}';
 }
 
@@ -307,7 +331,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg)
 
 LRESULT WINAPI SendMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    rt::CallTrace call("SendMessageA", hwnd, message, rt::Hex { wparam }, rt::Hex { static_cast<uint64_t>(lparam) });
+    rt::CallTrace call("SendMessageA", hwnd, message, rt::Hex { wparam }, TracedLParam { message, lparam });
 
     if (!find_window(hwnd))
         return call.fail(LRESULT(0), ERROR_INVALID_WINDOW_HANDLE);
@@ -316,7 +340,7 @@ LRESULT WINAPI SendMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 
 BOOL WINAPI PostMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    rt::CallTrace call("PostMessageA", hwnd, message, rt::Hex { wparam }, rt::Hex { static_cast<uint64_t>(lparam) });
+    rt::CallTrace call("PostMessageA", hwnd, message, rt::Hex { wparam }, TracedLParam { message, lparam });
 
     if (hwnd && !find_window(hwnd))
         return call.fail(FALSE, ERROR_INVALID_WINDOW_HANDLE);
@@ -342,7 +366,7 @@ BOOL WINAPI WaitMessage(void)
 LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     rt::CallTrace call("CallWindowProcA", reinterpret_cast<const void*>(proc), hwnd, message,
-                       rt::Hex { wparam }, rt::Hex { static_cast<uint64_t>(lparam) });
+                       rt::Hex { wparam }, TracedLParam { message, lparam });
 
     if (!proc)
         return call.result(LRESULT(0));

@@ -125,6 +125,15 @@ LRESULT send_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam); // 
 LRESULT default_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam); // DefWindowProcA
 bool post_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
+// The lParam of a message as the trace shows it: pointers to records and buffers as "&"
+// (their addresses differ from run to run), the text of WM_SETTEXT quoted, any other value
+// in hexadecimal. rt::CallTrace finds the formatter by argument-dependent lookup.
+struct TracedLParam {
+    UINT message;
+    LPARAM value;
+};
+void format_arg(std::string& out, const TracedLParam& param);
+
 // ---------------------------------------------------------------------------------------
 // Activation, focus, capture (focus.cpp).
 
