@@ -193,7 +193,7 @@ HWND dialog_of(HWND control);
 void dialog_focus_moved(HWND control);
 // Sets the focus to a control as the dialog manager does: edit fields get their text
 // selected.
-void dialog_set_focus(HWND dialog, HWND control);
+void dialog_set_focus(HWND control);
 
 // A dialog from a parsed template. `modal` keeps the owner enabled here (the modal loop
 // disables it); `internal_proc` marks a dialog procedure of the platform (message boxes),
@@ -211,7 +211,8 @@ struct DialogRequest {
 // Null when the window or one of its controls cannot be made (the last error says why).
 HWND create_dialog(const DialogRequest& request);
 // The modal loop: disables the owner, runs until EndDialog, re-enables the owner, destroys
-// the dialog; the EndDialog result.
+// the dialog; the EndDialog result, or 0 when the loop ended without one (WM_QUIT came, or the
+// dialog went with its owner).
 INT_PTR run_modal_dialog(HWND dialog, HWND owner);
 // The top-level window that owns what a dialog or message box given `owner` makes.
 HWND owner_window(HWND owner);

@@ -512,16 +512,16 @@ bool press_mnemonic(HWND dialog, HWND focus, unsigned char key)
             if (window_style(candidate) & SS_NOPREFIX)
                 continue;
             if (HWND next = next_tab_item(dialog, candidate, false))
-                dialog_set_focus(dialog, next);
+                dialog_set_focus(next);
             return true;
         }
         if (code & DLGC_BUTTON) {
             if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
-                dialog_set_focus(dialog, candidate);
+                dialog_set_focus(candidate);
             SendMessageA(candidate, BM_CLICK, 0, 0);
             return true;
         }
-        dialog_set_focus(dialog, candidate);
+        dialog_set_focus(candidate);
         return true;
     }
     return false;
@@ -539,7 +539,7 @@ bool handle_dialog_message(HWND dialog, MSG& msg)
             if (code & DLGC_WANTTAB)
                 break;
             if (HWND next = next_tab_item(dialog, msg.hwnd, GetKeyState(VK_SHIFT) < 0))
-                dialog_set_focus(dialog, next);
+                dialog_set_focus(next);
             return true;
         case VK_LEFT:
         case VK_UP:
@@ -550,7 +550,7 @@ bool handle_dialog_message(HWND dialog, MSG& msg)
             HWND from = child_of(dialog, msg.hwnd);
             HWND next = next_group_item(dialog, from, msg.wParam == VK_LEFT || msg.wParam == VK_UP);
             if (next && next != from) {
-                dialog_set_focus(dialog, next);
+                dialog_set_focus(next);
                 if (dialog_code(next) & DLGC_RADIOBUTTON)
                     SendMessageA(next, BM_CLICK, 0, 0);
             }
@@ -618,9 +618,8 @@ void dialog_focus_moved(HWND control)
     show_default_button(dialog, child_of(dialog, control));
 }
 
-void dialog_set_focus(HWND dialog, HWND control)
+void dialog_set_focus(HWND control)
 {
-    (void)dialog;
     SetFocus(control);
     if (dialog_code(control) & DLGC_HASSETSEL)
         SendMessageA(control, EM_SETSEL, 0, -1);
@@ -773,7 +772,7 @@ HWND create_dialog(const DialogRequest& request)
     if (!IsWindow(dialog))
         return nullptr;
     if (set_focus && first && IsWindow(first))
-        dialog_set_focus(dialog, first);
+        dialog_set_focus(first);
     else
         save_focus(dialog);
 
