@@ -314,9 +314,17 @@ int main(int argc, char** argv)
                "difference between the two is what the program and the rest of the platform add per frame. "
                "The limit is memset and memcpy of one frame. The first frame is bounded from above by a whole "
                "run of one frame, from the fork to the end of the exit.\n\n"
+            << "Reading the ratios: a frame pair that does not fit in the last-level cache makes every "
+               "column wait for memory. The kernels then stream their stores (so do SDL2's fill and copy, "
+               "at every size), while memset and memcpy here follow the C library's own idea of the cache, "
+               "which can be the sum over a package's core complexes and so far larger than what one "
+               "core fills: the limit then lags, and SDL2 comes close to us. Frames that fit are where "
+               "SDL2's streaming costs it and cached stores win.\n\n"
             << "## Last run\n\n"
             << "Machine: " << std::thread::hardware_concurrency() << " cores (`nproc` " << sysconf(_SC_NPROCESSORS_ONLN)
-            << "), " << cpu_model() << ".\n\n"
+            << "), " << cpu_model() << "; last-level cache as the kernels read it "
+            << (px::streaming_threshold() * 4 >> 10) << " KiB, so buffers above "
+            << (px::streaming_threshold() >> 10) << " KiB are written with streaming stores.\n\n"
             << table.str();
     }
     SDL_Quit();
