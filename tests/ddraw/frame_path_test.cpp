@@ -5,10 +5,23 @@
 #include <cstdlib>
 #include <new>
 
+// AddressSanitizer brings its own operator new, whose other forms would meet this delete.
+#if defined(__SANITIZE_ADDRESS__)
+#define COUNTS_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define COUNTS_ALLOCATIONS 0
+#endif
+#endif
+#ifndef COUNTS_ALLOCATIONS
+#define COUNTS_ALLOCATIONS 1
+#endif
+
 namespace {
 long s_allocations = 0;
 }
 
+#if COUNTS_ALLOCATIONS
 void* operator new(size_t size)
 {
     ++s_allocations;
@@ -18,6 +31,7 @@ void* operator new(size_t size)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -27,6 +41,8 @@ class FramePath : public Platform {};
 
 TEST_F(FramePath, AFullScreenFrameAllocatesNothing)
 {
+    if (!COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
     HWND hwnd = create_window(0, 0, 800, 600);
     IDirectDraw2* dd = create_dd();
     ASSERT_EQ(dd->SetCooperativeLevel(hwnd, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
