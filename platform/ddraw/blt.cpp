@@ -130,6 +130,8 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE src_face, LPRECT src_
         return call.hresult(DDERR_SURFACELOST);
     if (busy() || (src && src->busy()))
         return call.hresult(DDERR_SURFACEBUSY);
+    // Blits move raw pixels and never convert, as the blitters of DirectDraw's drivers did not;
+    // a program converts through GetDC and GDI.
     if (src && src->m_format != m_format)
         return call.hresult(DDERR_INVALIDPIXELFORMAT);
 
