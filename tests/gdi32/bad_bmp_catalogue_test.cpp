@@ -156,6 +156,8 @@ struct CatalogueCase {
 };
 
 // pixel_bytes: a refused RLE file has had its pixels allocated before the stream leaves them.
+void PrintTo(const CatalogueCase& c, std::ostream* out) { *out << c.name; }
+
 CatalogueCase refused(const char* name, std::vector<uint8_t> file, BmpError error, int64_t pixel_bytes = 0)
 {
     return { name, std::move(file), {}, error, 0, 0, {}, pixel_bytes };
