@@ -496,14 +496,24 @@ protected:
     RECT frame {};
 };
 
-TEST_F(ComboBoxInput, IsOnlyAsHighAsItsField)
+TEST_F(ComboBoxInput, AHeightGivenIsFieldAndListTogether)
 {
-    const int height = frame.bottom - frame.top;
-    EXPECT_EQ(height, SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) + 6);
-    RECT r {};
-    SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r));
-    EXPECT_EQ(r.top, frame.bottom);
-    EXPECT_LE(r.bottom, frame.top + 120);
+    auto check = [&](int asked) {
+        RECT window {}, list {};
+        GetWindowRect(combo, &window);
+        SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+        const int entry = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+        EXPECT_LT(window.bottom - window.top, 2 * entry) << asked;
+        EXPECT_EQ(list.top, window.bottom) << asked;
+        EXPECT_LE(list.bottom - window.top, asked) << asked;
+        EXPECT_GT(list.bottom - window.top, asked - entry) << asked; // the list holds whole entries
+    };
+    check(120);
+    RECT before = frame;
+    MoveWindow(combo, 10, 10, 150, 200, TRUE);
+    GetWindowRect(combo, &frame);
+    EXPECT_EQ(frame.bottom - frame.top, before.bottom - before.top);
+    check(200);
 }
 
 TEST_F(ComboBoxInput, ArrowsChangeTheSelectionWhileClosed)
