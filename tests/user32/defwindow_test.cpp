@@ -1,5 +1,6 @@
 // DefWindowProcA: closing, Alt+F4, hit-testing by geometry, erasing with the class brush,
 // the colours of controls.
+#include "user32/nonclient.h"
 #include "user32_fixture.h"
 
 using namespace user32test;
@@ -130,6 +131,32 @@ TEST_F(DefWindow, ControlColoursComeFromTheSystemColours)
               reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DFACE)));
     EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_WINDOWTEXT));
     ReleaseDC(hwnd, dc);
+}
+
+TEST_F(DefWindow, ClicksOnAScrollBarScroll)
+{
+    HWND hwnd = create(WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 100, 200);
+    user32::set_scroll_bar(hwnd, SB_VERT, user32::ScrollBar { 0, 99, 10, 0, false }, true);
+    struct Case {
+        int y;
+        WORD code;
+    };
+    // Arrows of 16 pixels at both ends, the thumb at the top of the track between.
+    const Case cases[] = { { 5, SB_LINEUP }, { 195, SB_LINEDOWN }, { 150, SB_PAGEDOWN } };
+    for (const Case& c : cases) {
+        records().clear();
+        click(90, c.y);
+        pump();
+        std::vector<Record> scrolls = of(WM_VSCROLL, hwnd);
+        ASSERT_EQ(scrolls.size(), 2u) << c.y;
+        EXPECT_EQ(LOWORD(scrolls[0].wparam), c.code) << c.y;
+        EXPECT_EQ(LOWORD(scrolls[1].wparam), SB_ENDSCROLL);
+    }
+    user32::set_scroll_bar(hwnd, SB_VERT, user32::ScrollBar { 0, 99, 10, 90, false }, true);
+    records().clear();
+    click(90, 30);
+    pump();
+    EXPECT_EQ(LOWORD(of(WM_VSCROLL, hwnd).at(0).wparam), SB_PAGEUP);
 }
 
 TEST_F(DefWindow, TextMessagesKeepTheWindowText)

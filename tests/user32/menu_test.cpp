@@ -129,6 +129,18 @@ TEST_F(Menus, CallsOnMenusReportTheirItems)
     EXPECT_EQ(program_menu(), nullptr);
 }
 
+TEST_F(Menus, ABarTooNarrowForItsItemsWraps)
+{
+    HWND hwnd = create(WS_POPUP | WS_VISIBLE, 0, 0, 40, 100, nullptr, two_menus());
+    POINT origin {};
+    ClientToScreen(hwnd, &origin);
+    EXPECT_EQ(origin.y, 2 * GetSystemMetrics(SM_CYMENU));
+    SetWindowPos(hwnd, nullptr, 0, 0, 400, 100, SWP_NOMOVE | SWP_NOZORDER);
+    origin = {};
+    ClientToScreen(hwnd, &origin);
+    EXPECT_EQ(origin.y, GetSystemMetrics(SM_CYMENU));
+}
+
 TEST_F(Menus, F10DownReturnChoosesTheFirstCommand)
 {
     HMENU menu = program_menu();
