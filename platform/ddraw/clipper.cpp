@@ -65,7 +65,7 @@ void Clipper::die()
 bool Clipper::clip_rects(std::vector<RECT>& out) const
 {
     if (m_window) {
-        out = user32::visible_rects(m_window, true);
+        user32::visible_rects(m_window, true, out);
         return true;
     }
     if (!m_has_list)

@@ -113,8 +113,11 @@ void subtract_rect(std::vector<RECT>& rects, const RECT& hole)
 {
     if (rect_empty(hole))
         return;
-    std::vector<RECT> out;
-    out.reserve(rects.size() + 4);
+    // Windowed presents subtract holes on every frame; swapping with a scratch list that
+    // keeps its capacity makes that cost no allocation once the lists have grown.
+    static std::vector<RECT>* s_scratch = new std::vector<RECT>();
+    std::vector<RECT>& out = *s_scratch;
+    out.clear();
     for (const RECT& r : rects) {
         RECT cut = rect_intersection(r, hole);
         if (rect_empty(cut)) {
@@ -154,28 +157,29 @@ RECT screen_rect()
 // ---------------------------------------------------------------------------------------
 // Visibility.
 
-std::vector<RECT> visible_rects(HWND hwnd, bool client_only)
+void visible_rects(HWND hwnd, bool client_only, std::vector<RECT>& rects)
 {
+    rects.clear();
     Window* window = find_window(hwnd);
     if (!window)
-        return {};
+        return;
     RECT screen = screen_rect();
     if (window->is_desktop) {
-        std::vector<RECT> rects { screen };
+        rects.push_back(screen);
         for (Window* top : top_levels())
             if (is_shown(*top))
                 subtract_rect(rects, window_rect_on_screen(*top));
-        return rects;
+        return;
     }
     if (!is_shown(*window))
-        return {};
+        return;
     RECT base = client_only ? client_rect_on_screen(*window) : window_rect_on_screen(*window);
     base = rect_intersection(base, screen);
     for (Window* p = window->parent; p && !rect_empty(base); p = p->parent)
         base = rect_intersection(base, client_rect_on_screen(*p));
     if (rect_empty(base))
-        return {};
-    std::vector<RECT> rects { base };
+        return;
+    rects.push_back(base);
     if (window->style & WS_CLIPCHILDREN)
         for (Window* child : window->children)
             if (is_shown(*child))
@@ -192,6 +196,12 @@ std::vector<RECT> visible_rects(HWND hwnd, bool client_only)
                 subtract_rect(rects, window_rect_on_screen(*sibling));
         }
     }
+}
+
+std::vector<RECT> visible_rects(HWND hwnd, bool client_only)
+{
+    std::vector<RECT> rects;
+    visible_rects(hwnd, client_only, rects);
     return rects;
 }
 

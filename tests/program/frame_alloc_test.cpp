@@ -57,10 +57,7 @@ protected:
     }
 };
 
-// FIXME: each windowed present allocates once: ddraw's Clipper::clip_rects assigns the
-// vector that user32::visible_rects returns by value. Enable this once the visible
-// rectangles can be had into a vector the clipper keeps.
-TEST_F(FrameLoop, DISABLED_AllocatesNothingAfterTheFirstFrame)
+TEST_F(FrameLoop, AllocatesNothingAfterTheFirstFrame)
 {
     g_bActive = TRUE;
     MSG msg {};
