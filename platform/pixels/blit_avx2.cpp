@@ -264,21 +264,15 @@ PX_AVX2 void copy_keyed_avx2(const Canvas& dst, int dx, int dy, const Canvas& sr
         keyed_row<Bpp>(to + y * dst.pitch, from + y * src.pitch, s.width(), mask, key);
 }
 
-// Stretching reads one source pixel per destination pixel at a position from a table; for
-// four-byte pixels a gather fetches eight of them a step.
+// Stretching reads one source pixel per destination pixel at a position from a table. The
+// reads are single loads: a gather is slower than eight of them on some processors with
+// AVX2, which is also why the opaque loop is left without the AVX2 target, where the
+// compiler would vectorise it into gathers. Four-byte pixels are keyed eight at a time.
 struct StretchRowsAvx2 {
     template <int Bpp>
-    PX_AVX2 static void opaque(uint8_t* to, const uint8_t* from, const int32_t* offsets, int n)
+    static void opaque(uint8_t* to, const uint8_t* from, const int32_t* offsets, int n)
     {
-        int x = 0;
-        if constexpr (Bpp == 4) {
-            for (; x + 8 <= n; x += 8) {
-                __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
-                vstore(to + ptrdiff_t(x) * 4,
-                       _mm256_i32gather_epi32(reinterpret_cast<const int*>(from), at, 1));
-            }
-        }
-        for (; x < n; ++x)
+        for (int x = 0; x < n; ++x)
             detail::store<Bpp>(to + ptrdiff_t(x) * Bpp, detail::load<Bpp>(from + offsets[x]));
     }
 
@@ -290,8 +284,12 @@ struct StretchRowsAvx2 {
         if constexpr (Bpp == 4) {
             const __m256i vmask = _mm256_set1_epi32(int(mask)), vkey = _mm256_set1_epi32(int(key));
             for (; x + 8 <= n; x += 8) {
-                __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + x));
-                __m256i v = _mm256_i32gather_epi32(reinterpret_cast<const int*>(from), at, 1);
+                const int32_t* at = offsets + x;
+                __m256i v = _mm256_setr_epi32(
+                    int(detail::load<4>(from + at[0])), int(detail::load<4>(from + at[1])),
+                    int(detail::load<4>(from + at[2])), int(detail::load<4>(from + at[3])),
+                    int(detail::load<4>(from + at[4])), int(detail::load<4>(from + at[5])),
+                    int(detail::load<4>(from + at[6])), int(detail::load<4>(from + at[7])));
                 keyed_step(to + ptrdiff_t(x) * 4, v,
                            _mm256_cmpeq_epi32(_mm256_and_si256(v, vmask), vkey));
             }

@@ -1,7 +1,8 @@
 // AVX2 conversions between the direct-colour formats, eight pixels a step: each step widens
 // its pixels to 0x00RRGGBB in 32-bit lanes, re-encodes them and narrows them to the
 // destination's size, by the same rules as the scalar decode and encode. Conversions into
-// 8 bits search a palette and stay scalar; from 8 bits they are a table lookup.
+// 8 bits search a palette and stay scalar; so do those from 8 bits, a table lookup that a
+// gather does more slowly than single loads on some processors with AVX2.
 #include "pixels/blit_common.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -51,13 +52,6 @@ PX_AVX2 inline void store_pixels(uint8_t* p, __m256i raw)
                                                      _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(packed, 1));
-    } else if constexpr (D == Format::Index8) {
-        __m256i words = _mm256_packus_epi32(raw, raw);
-        __m256i bytes = _mm256_packus_epi16(words, words);
-        uint32_t low = uint32_t(_mm256_extract_epi32(bytes, 0));
-        uint32_t high = uint32_t(_mm256_extract_epi32(bytes, 4));
-        std::memcpy(p, &low, 4);
-        std::memcpy(p + 4, &high, 4);
     } else {
         // Values are below 0x10000, so the saturating pack keeps them whole.
         __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(raw, raw), 0x08);
@@ -136,43 +130,9 @@ PX_AVX2 void convert_avx2(const Canvas& dst, int dx, int dy, const Canvas& src, 
         convert_row<S, D>(to + y * dst.pitch, from + y * src.pitch, s.width());
 }
 
-// From 8 bits every pixel is a lookup in the table of the 256 answers, eight gathered a step.
-template <Format D>
-PX_AVX2 void convert_from_index_avx2(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s)
-{
-    Rect d { dx, dy, dx + s.width(), dy + s.height() };
-    assert(inside(dst, d) && inside(src, s) && dst.format == D && src.format == Format::Index8);
-    if (s.empty())
-        return;
-    if (D == Format::Index8 && detail::same_colors(detail::palette_of(dst), detail::palette_of(src))) {
-        scalar_blits(D).copy(dst, dx, dy, src, s);
-        return;
-    }
-    if (detail::may_overlap(dst, d, src, s)) {
-        scalar_converter(D, Format::Index8)(dst, dx, dy, src, s);
-        return;
-    }
-    alignas(32) uint32_t table[256];
-    detail::index_table(table, D, dst, src);
-    constexpr int db = size_of(D);
-    const int* base = reinterpret_cast<const int*>(table);
-    for (int y = 0; y < s.height(); ++y) {
-        const uint8_t* from = address(src, s.left, s.top + y);
-        uint8_t* to = address(dst, dx, dy + y);
-        int x = 0;
-        for (; x + 8 <= s.width(); x += 8) {
-            __m256i at = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + x)));
-            store_pixels<D>(to + ptrdiff_t(x) * db, _mm256_i32gather_epi32(base, at, 4));
-        }
-        for (; x < s.width(); ++x)
-            detail::store<db>(to + ptrdiff_t(x) * db, table[from[x]]);
-    }
-}
-
 template <Format D>
 void add_into(KernelSet& set)
 {
-    set.convert_from[int(Format::Index8)] = convert_from_index_avx2<D>;
     if constexpr (D != Format::Index8) {
         // Between equal formats a conversion is the set's copy.
         set.convert_from[int(D)] = set.copy;
