@@ -52,3 +52,46 @@ pixel() {
 count_lines() {
   grep -c -- "$1" "$2" || true
 }
+
+# expect_picture SHOT REFERENCE GEOMETRY: the part GEOMETRY (WxH+X+Y) of the screenshot SHOT
+# equals the reviewed picture tests/e2e/reference/REFERENCE pixel for pixel. With
+# SKELVANE_UPDATE_REFERENCE=1 the part is written as the new reference instead: look at it
+# before committing it.
+expect_picture() {
+  local shot=$1 reference="$SOURCE/tests/e2e/reference/$2" geometry=$3
+  local part="part-${2}"
+  [ -f "$shot" ] || fail "no screenshot $shot"
+  convert "$shot" -crop "$geometry" +repage -strip "$part" || fail "cannot cut $geometry out of $shot"
+  # Only the first shot of a picture in a run becomes the reference; later ones compare with it.
+  if [ "${SKELVANE_UPDATE_REFERENCE:-}" = 1 ] && [[ " ${UPDATED_REFERENCES:-} " != *" $2 "* ]]; then
+    mkdir -p "$(dirname "$reference")"
+    cp "$part" "$reference"
+    UPDATED_REFERENCES="${UPDATED_REFERENCES:-} $2"
+    echo "wrote $reference"
+    return
+  fi
+  [ -f "$reference" ] || fail "no reference picture $reference"
+  [ "$(png_size "$part")" = "$(png_size "$reference")" ] \
+    || fail "$shot: the part $geometry is $(png_size "$part"), the reference $2 is $(png_size "$reference")"
+  local differing
+  differing=$(compare -metric AE "$part" "$reference" null: 2>&1) || true
+  if [ "$differing" != 0 ]; then
+    local kept="${TMPDIR:-/tmp}/skelvane-e2e-actual-$2"
+    cp "$part" "$kept"
+    fail "$shot differs from the reference $2 in $differing pixels (the part is kept in $kept)"
+  fi
+}
+
+# first_line PATTERN FILE: the number of the first line of FILE that matches PATTERN (a grep
+# basic expression); fails when none does.
+first_line() {
+  local number
+  number=$(grep -n -m 1 -- "$1" "$2" | cut -d: -f1) || true
+  [ -n "$number" ] || fail "no line of $2 matches $1"
+  echo "$number"
+}
+
+# lines_from FIRST [LAST] FILE: lines FIRST to LAST (or to the end) of FILE.
+lines_from() {
+  if [ $# = 3 ]; then sed -n "$1,$2p" "$3"; else sed -n "$1,\$p" "$2"; fi
+}
