@@ -5,7 +5,7 @@ PACKAGES = cmake g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
            libfreetype-dev libfontconfig1-dev fonts-dejavu-core libpng-dev \
            libsdl2-dev libpixman-1-dev xvfb xdotool imagemagick valgrind libclang-rt-14-dev
 
-.PHONY: all build test run bench deps test-sanitize fuzz soak clean
+.PHONY: all build test run bench deps test-sanitize fuzz soak fault-sweep clean
 
 all: build
 
@@ -50,6 +50,11 @@ fuzz: deps
 soak: deps
 	$(MAKE) build
 	@bash tests/soak/run.sh $(BUILD)
+
+# Every call of a scripted run failed in turn (make test runs a reduced sweep).
+fault-sweep: deps
+	$(MAKE) build
+	FAULT_SWEEP=full bash tests/e2e/fault_sweep.sh $(BUILD)/skelvane .
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz
