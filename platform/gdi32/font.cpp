@@ -1,6 +1,7 @@
 #include "gdi32/font.h"
 
 #include "pixels/kernels.h"
+#include "runtime/rt.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -175,7 +176,7 @@ private:
     Glyph render(unsigned char c) const
     {
         Glyph g;
-        FT_UInt index = FT_Get_Char_Index(m_face, cp1252_to_unicode(c));
+        FT_UInt index = FT_Get_Char_Index(m_face, rt::cp1252_to_unicode(c));
         // Hinted for one bit per pixel: stems snap to whole pixels, as system text does.
         if (FT_Load_Glyph(m_face, index, FT_LOAD_TARGET_MONO) != 0)
             return g;
@@ -409,43 +410,6 @@ void draw_text(const px::Canvas& canvas, const px::Rect& clip, int x, int y, con
         }
         pen += g.advance;
     }
-}
-
-char32_t cp1252_to_unicode(unsigned char c)
-{
-    // 0x80..0x9F are where 1252 differs from Latin-1; 0x81, 0x8D, 0x8F, 0x90 and 0x9D are
-    // unassigned and pass through.
-    static constexpr char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    if (c >= 0x80 && c <= 0x9F)
-        return high[c - 0x80];
-    return c;
-}
-
-std::string cp1252_to_utf8(const char* text, size_t length)
-{
-    std::string out;
-    if (!text)
-        return out;
-    out.reserve(length);
-    for (size_t i = 0; i < length; ++i) {
-        char32_t u = cp1252_to_unicode(static_cast<unsigned char>(text[i]));
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
 }
 
 }

@@ -46,8 +46,4 @@ int text_width(const Face& face, const char* cp1252, int length);
 void draw_text(const px::Canvas& canvas, const px::Rect& clip, int x, int y, const Face& face,
                const char* cp1252, int length, uint32_t colorref);
 
-// Code page 1252 as documented, with the five undefined bytes mapped to themselves.
-char32_t cp1252_to_unicode(unsigned char c);
-std::string cp1252_to_utf8(const char* text, size_t length);
-
 }

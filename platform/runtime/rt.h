@@ -52,6 +52,16 @@ const Settings& settings();
 void replace_settings(const Settings& settings); // tests
 
 // ---------------------------------------------------------------------------------------
+// Code page 1252, the 8-bit text of the API. The five bytes it leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90 and 0x9D) stand for the characters of the same numbers.
+
+char32_t cp1252_to_unicode(unsigned char c);
+// The byte that stands for `c`, or -1 when the code page has none.
+int cp1252_from_unicode(char32_t c);
+// `length` bytes of text as UTF-8; empty for a null text.
+std::string cp1252_to_utf8(const char* text, size_t length);
+
+// ---------------------------------------------------------------------------------------
 // The last error of the thread.
 
 void set_last_error(DWORD error);
@@ -60,8 +70,6 @@ DWORD last_error();
 // ---------------------------------------------------------------------------------------
 // Live objects: every COM object, GDI object and window registers itself, so that it has a
 // stable short name in the trace ("surface#3") and shows in the leak report until it goes.
-
-char32_t cp1252_to_unicode(unsigned char c); // code page 1252, the 8-bit text of the API
 
 // Registers `object` under the next name of its kind and returns that name.
 const std::string& register_object(const void* object, const char* kind,

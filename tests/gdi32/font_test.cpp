@@ -1,6 +1,7 @@
 #include "gdi32/font.h"
 
 #include "pixels/kernels.h"
+#include "runtime/rt.h"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +57,15 @@ TEST(Cp1252, MapsTheDocumentedTable)
         { 0xFF, 0x00FF, "\xC3\xBF" },
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(gdi::cp1252_to_unicode(row.byte), row.unicode) << int(row.byte);
+        EXPECT_EQ(rt::cp1252_to_unicode(row.byte), row.unicode) << int(row.byte);
+        EXPECT_EQ(rt::cp1252_from_unicode(row.unicode), int(row.byte)) << int(row.byte);
         char byte = char(row.byte);
-        EXPECT_EQ(gdi::cp1252_to_utf8(&byte, 1), row.utf8) << int(row.byte);
+        EXPECT_EQ(rt::cp1252_to_utf8(&byte, 1), row.utf8) << int(row.byte);
     }
-    EXPECT_EQ(gdi::cp1252_to_utf8(glugga, glugga_length), "!CreateSurface \xC3\xAD Glugga");
-    EXPECT_EQ(gdi::cp1252_to_utf8(nullptr, 5), "");
+    EXPECT_EQ(rt::cp1252_to_utf8(glugga, glugga_length), "!CreateSurface \xC3\xAD Glugga");
+    EXPECT_EQ(rt::cp1252_to_utf8(nullptr, 5), "");
+    EXPECT_EQ(rt::cp1252_from_unicode(0x0100), -1); // A with macron: not in the code page
+    EXPECT_EQ(rt::cp1252_from_unicode(0x20AD), -1);
 }
 
 TEST(Font, AnyNameGetsTheSameCachedFace)
