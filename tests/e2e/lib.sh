@@ -95,3 +95,31 @@ first_line() {
 lines_from() {
   if [ $# = 3 ]; then sed -n "$1,$2p" "$3"; else sed -n "$1,\$p" "$2"; fi
 }
+
+# expect_windowed_device DEVICE FIRST LAST [END]: lines FIRST..LAST of trace.txt re-create the
+# DirectDraw device (DEVICE as DirectDrawCreate shows its GUID argument, a grep pattern) for
+# windowed presentation: normal cooperative level and a clipper on the new primary surface.
+# From line LAST (to END or the end) both sprites are loaded again onto tiles of the new device
+# and every present is a blit onto that primary, none a flip. Sets DIRECTDRAW, PRIMARY and
+# PRESENTS.
+expect_windowed_device() {
+  local device=$1
+  lines_from "$2" "$3" trace.txt > device-change.txt
+  lines_from "$3" "${4:-\$}" trace.txt > after-device.txt
+  grep -q "^DirectDrawCreate($device,&,NULL) = DD_OK" device-change.txt \
+    || fail "the device $device was not created"
+  DIRECTDRAW=$(grep '^IDirectDraw2::SetCooperativeLevel(directdraw#[0-9]*,hwnd#[0-9]*,0x8) = DD_OK' device-change.txt \
+    | grep -o 'directdraw#[0-9]*' | tail -n 1) || fail "no windowed cooperative level for the new device"
+  [ "$(lines_from 1 "$2" trace.txt | count_lines "($DIRECTDRAW," -)" = 0 ] || fail "$DIRECTDRAW is not a new device"
+  PRIMARY=$(grep '^IDirectDrawSurface::SetClipper(surface#[0-9]*,clipper#[0-9]*) = DD_OK' device-change.txt \
+    | grep -o 'surface#[0-9]*' | tail -n 1) || fail "no clipper on the new primary surface"
+  local bitmap tiles
+  for bitmap in dx.bmp tarnovel.bmp; do
+    grep -q "^LoadImageA(NULL,\"$bitmap\"" after-device.txt || fail "$bitmap was not loaded again"
+  done
+  tiles=$(count_lines "^IDirectDraw2::CreateSurface($DIRECTDRAW,{size=120,flags=0x7,caps=0x40," after-device.txt)
+  [ "$tiles" -ge 2 ] || fail "only $tiles tiles were made on the new device $DIRECTDRAW"
+  PRESENTS=$(count_lines "^IDirectDrawSurface::Blt($PRIMARY,NULL," after-device.txt)
+  [ "$PRESENTS" -ge 10 ] || fail "only $PRESENTS presents onto the new primary $PRIMARY"
+  [ "$(count_lines '^IDirectDrawSurface::Flip(' after-device.txt)" = 0 ] || fail "a flip after the device change"
+}

@@ -70,26 +70,8 @@ expect_picture device-escape.png device.png "$DEVICE_DIALOG"
 [ "$(count_lines '^EndDialog(' trace.txt)" = 2 ] || fail "Escape ended a dialog"
 
 # OK re-created the preselected device (the second entry, which has a GUID) for windowed
-# presentation: normal cooperative level and a clipper on the new primary surface.
-lines_from "$mode_closed" "$device_closed" trace.txt > device-change.txt
-grep -q '^DirectDrawCreate({[0-9A-F-]*},&,NULL) = DD_OK' device-change.txt \
-  || fail "the preselected device was not created"
-directdraw=$(grep -o '^IDirectDraw2::SetCooperativeLevel(directdraw#[0-9]*,hwnd#1,0x8) = DD_OK' device-change.txt \
-  | grep -o 'directdraw#[0-9]*' | tail -n 1) || fail "no windowed cooperative level after the device change"
-[ "$directdraw" != "directdraw#1" ] || fail "the device was not re-created"
-primary=$(grep -o '^IDirectDrawSurface::SetClipper(surface#[0-9]*,clipper#[0-9]*) = DD_OK' device-change.txt \
-  | grep -o 'surface#[0-9]*' | tail -n 1) || fail "no clipper on the new primary surface"
-
-# After it the sprites are loaded again onto new tiles and every present blits onto the primary.
-lines_from "$device_closed" trace.txt > after-device.txt
-for bitmap in dx.bmp tarnovel.bmp; do
-  grep -q "^LoadImageA(NULL,\"$bitmap\"" after-device.txt || fail "$bitmap was not loaded again"
-done
-tiles=$(count_lines "^IDirectDraw2::CreateSurface($directdraw,{size=120,flags=0x7,caps=0x40," after-device.txt)
-[ "$tiles" -ge 2 ] || fail "only $tiles tiles were created on the new device"
-presents=$(count_lines "^IDirectDrawSurface::Blt($primary,NULL," after-device.txt)
-[ "$presents" -ge 10 ] || fail "only $presents presents onto the primary $primary"
-[ "$(count_lines '^IDirectDrawSurface::Flip(' after-device.txt)" = 0 ] || fail "still flipping after the device change"
+# presentation, and the sprites were loaded again.
+expect_windowed_device '{[0-9A-F-]*}' "$mode_closed" "$device_closed"
 [ "$(png_size windowed.png)" = "800 600" ] || fail "windowed on a $(png_size windowed.png) screen, not the desktop"
 [ "$(pixel windowed.png 400 300)" = "$(pixel dx.bmp 130 145)" ] || fail "the logo is not drawn after the device change"
-echo "menu by keyboard: ok (${width}x${height}x${bits}, $presents windowed presents)"
+echo "menu by keyboard: ok (${width}x${height}x${bits}, $PRESENTS windowed presents)"
