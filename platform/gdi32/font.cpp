@@ -326,12 +326,26 @@ FontFile usable(FontFile file, bool bold)
     return {};
 }
 
+bool loadable(const FontFile& file)
+{
+    FT_Face probe = open_font(file.path, file.index);
+    if (probe)
+        FT_Done_Face(probe);
+    return probe != nullptr;
+}
+
 // Both weight classes are looked up at once, on first use, and the answers hold for the
-// whole run; fontconfig is then closed again, since nothing else here needs it and it
-// would otherwise keep its configuration allocated past exit.
+// whole run. DejaVu Sans comes first where it is installed: every machine then draws the
+// same pixels, and fontconfig's start (tens of milliseconds of parsing its configuration)
+// is not paid before the first frame. Otherwise fontconfig names the nearest sans font and
+// is closed again, since nothing else here needs it and it would keep its configuration
+// allocated past exit.
 FontFile sans_font(bool bold)
 {
     static const std::array<FontFile, 2> s_files = [] {
+        std::array<FontFile, 2> known { FontFile { fallback_regular, 0 }, FontFile { fallback_bold, 0 } };
+        if (loadable(known[0]))
+            return std::array<FontFile, 2> { known[0], loadable(known[1]) ? known[1] : known[0] };
         std::array<FontFile, 2> files;
         if (FcInit()) {
             files = { match_sans(false), match_sans(true) };
