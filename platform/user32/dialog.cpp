@@ -71,24 +71,6 @@ int mul_div(int value, int numerator, int denominator)
     return static_cast<int>(product >= 0 ? (product + half) / denominator : -((-product + half) / denominator));
 }
 
-std::string to_ansi(const std::u16string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        char mapped = '?';
-        for (int b = 0x80; b < 0xA0; ++b)
-            if (rt::cp1252_to_unicode(static_cast<unsigned char>(b)) == c)
-                mapped = static_cast<char>(b);
-        out.push_back(mapped);
-    }
-    return out;
-}
-
 // The documented way to get a dialog's base units from its font: the average width of the
 // 52 Latin letters, rounded, and the cell height.
 SIZE measure_base_units(HFONT font)
@@ -648,7 +630,7 @@ HWND create_dialog(const DialogRequest& request)
 
     HFONT font = nullptr;
     if (tmpl.style & DS_SETFONT) {
-        std::string face = to_ansi(tmpl.font_name);
+        std::string face = to_cp1252(tmpl.font_name);
         font = CreateFontA(-mul_div(tmpl.point_size, 96, 72), 0, 0, 0, tmpl.weight ? tmpl.weight : FW_NORMAL,
                            tmpl.italic, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
@@ -668,7 +650,7 @@ HWND create_dialog(const DialogRequest& request)
 
     HMENU menu = nullptr;
     if (!child && !tmpl.menu.empty()) {
-        std::string name = to_ansi(tmpl.menu);
+        std::string name = to_cp1252(tmpl.menu);
         if (name[0] == '#')
             menu = LoadMenuA(request.instance, MAKEINTRESOURCEA(std::atoi(name.c_str() + 1)));
         else
@@ -698,8 +680,8 @@ HWND create_dialog(const DialogRequest& request)
         at.y = std::max(0, std::min<int>(at.y, screen_height - height));
     }
 
-    const std::string caption = to_ansi(tmpl.caption);
-    const std::string class_name = tmpl.class_name.empty() ? std::string("#32770") : to_ansi(tmpl.class_name);
+    const std::string caption = to_cp1252(tmpl.caption);
+    const std::string class_name = tmpl.class_name.empty() ? std::string("#32770") : to_cp1252(tmpl.class_name);
     PendingDialog pending { font, font != nullptr, units, request.modal, request.internal_proc, owner };
     s_pending = &pending;
     HWND dialog = CreateWindowExA(ex_style, class_name.c_str(), caption.c_str(), style & ~WS_VISIBLE, at.x, at.y,
@@ -739,7 +721,7 @@ HWND create_dialog(const DialogRequest& request)
             item_ex_style |= WS_EX_CLIENTEDGE;
         }
         RECT r = map_rect({ item.x, item.y, item.x + item.cx, item.y + item.cy }, units);
-        const std::string text = item.text_is_ordinal ? std::string() : to_ansi(item.text);
+        const std::string text = item.text_is_ordinal ? std::string() : to_cp1252(item.text);
         LPVOID data = item.creation_data.empty() ? nullptr : const_cast<unsigned char*>(item.creation_data.data());
         HWND control = CreateWindowExA(item_ex_style, item.class_name.c_str(), text.c_str(), item_style, r.left,
                                        r.top, r.right - r.left, r.bottom - r.top, dialog,

@@ -338,12 +338,8 @@ unsigned char character_for(const MSG& press)
         char32_t ch = it->ch;
         s.chars.erase(s.chars.begin(), it + 1);
         if (ch) {
-            if (ch < 0x80 || (ch >= 0xA0 && ch < 0x100))
-                return static_cast<unsigned char>(ch);
-            for (unsigned c = 0x80; c < 0xA0; ++c)
-                if (rt::cp1252_to_unicode(static_cast<unsigned char>(c)) == ch)
-                    return static_cast<unsigned char>(c);
-            return 0; // nothing in code page 1252 for it
+            int byte = rt::cp1252_from_unicode(ch);
+            return byte < 0 ? 0 : static_cast<unsigned char>(byte); // 0: nothing in code page 1252 for it
         }
         break;
     }

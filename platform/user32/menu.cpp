@@ -59,30 +59,13 @@ Menu* create_menu()
     return menu;
 }
 
-std::string to_code_page(const std::u16string& text)
-{
-    std::string out;
-    for (char16_t c : text) {
-        if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char mapped = '?';
-        for (unsigned b = 0x80; b < 0xA0; ++b)
-            if (rt::cp1252_to_unicode(static_cast<unsigned char>(b)) == c)
-                mapped = static_cast<char>(b);
-        out += mapped;
-    }
-    return out;
-}
-
 HMENU build(const std::vector<MenuItemTemplate>& items)
 {
     Menu* menu = create_menu();
     HMENU handle = menu->handle;
     for (const MenuItemTemplate& t : items) {
         MenuItem item;
-        item.text = to_code_page(t.text);
+        item.text = to_cp1252(t.text);
         item.id = t.id;
         item.flags = t.flags & ~MF_END;
         if (item.flags & MF_POPUP)

@@ -1,5 +1,7 @@
 #include "user32/templates.h"
 
+#include "runtime/rt.h"
+
 #include <cstdint>
 
 namespace user32 {
@@ -185,31 +187,6 @@ const char* predefined_class_name(uint16_t ordinal)
     }
 }
 
-// Class names reach the ANSI side of USER, so they are kept in code page 1252; anything
-// outside it cannot name a class the program registered and becomes '?'.
-std::string to_cp1252(const std::u16string& text)
-{
-    static constexpr char16_t k_high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    std::string out;
-    for (char16_t c : text) {
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        char mapped = '?';
-        for (int i = 0; i < 32; ++i)
-            if (k_high[i] == c)
-                mapped = static_cast<char>(0x80 + i);
-        out.push_back(mapped);
-    }
-    return out;
-}
-
 bool parse_dialog_item(Reader& reader, bool extended, DialogItemTemplate& item)
 {
     if (!reader.align(4))
@@ -245,6 +222,8 @@ bool parse_dialog_item(Reader& reader, bool extended, DialogItemTemplate& item)
             return false;
         item.class_name = predefined;
     } else {
+        // Class names reach the ANSI side of USER; one outside the code page cannot name a
+        // class the program registered.
         item.class_name = to_cp1252(name);
     }
 
@@ -266,6 +245,17 @@ bool parse_dialog_item(Reader& reader, bool extended, DialogItemTemplate& item)
     return reader.bytes(data_size, item.creation_data);
 }
 
+}
+
+std::string to_cp1252(const std::u16string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        int byte = rt::cp1252_from_unicode(c);
+        out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+    }
+    return out;
 }
 
 bool parse_menu_template(const unsigned char* data, size_t size, std::vector<MenuItemTemplate>& out)

@@ -10,6 +10,10 @@
 
 namespace user32 {
 
+// Template text as the ANSI side of USER keeps it, in code page 1252; a character the code
+// page lacks becomes '?'.
+std::string to_cp1252(const std::u16string& text);
+
 // One item of a standard menu template (MENUITEMTEMPLATEHEADER version 0). flags holds the
 // item's MF_ option bits without MF_END, which only marks the last item of a level. A pop-up
 // has MF_POPUP, id 0 and its items in children. An item with no text, id 0 and no MF_POPUP is

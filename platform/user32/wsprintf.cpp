@@ -53,12 +53,8 @@ struct Spec {
 
 char narrow(char32_t c)
 {
-    if (c < 0x80 || (c >= 0xA0 && c < 0x100))
-        return static_cast<char>(c);
-    for (unsigned b = 0x80; b < 0xA0; ++b)
-        if (rt::cp1252_to_unicode(static_cast<unsigned char>(b)) == c)
-            return static_cast<char>(b);
-    return '?';
+    int byte = rt::cp1252_from_unicode(c);
+    return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 void put_padded(Output& out, const Spec& spec, const char* text, int length)
