@@ -64,7 +64,8 @@ device_closed=$(first_line '^DialogBoxParamA(0x400000,101,' trace.txt)
 flips=$(lines_from "$mode_closed" "$device_closed" trace.txt | count_lines '^IDirectDrawSurface::Flip(' -)
 [ "$flips" -ge 5 ] || fail "full-screen presentation flipped only $flips times"
 
-# The device dialog, opened in full-screen presentation, looks the same; Escape leaves it open.
+# The device dialog looks the same in full-screen presentation as menu_mouse.sh sees it
+# windowed; Escape leaves it open.
 expect_picture device.png device.png "$DEVICE_DIALOG"
 expect_picture device-escape.png device.png "$DEVICE_DIALOG"
 [ "$(count_lines '^EndDialog(' trace.txt)" = 2 ] || fail "Escape ended a dialog"
