@@ -53,6 +53,15 @@ count_lines() {
   grep -c -- "$1" "$2" || true
 }
 
+# The reference pictures and the dialogs' layout in pixels come from the text GDI draws with
+# DejaVu Sans, which it takes first where it is installed.
+REFERENCE_FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+
+# needs_reference_font: skips the test on a machine that draws text with another font.
+needs_reference_font() {
+  [ -f "$REFERENCE_FONT" ] || { echo "skipped: no $REFERENCE_FONT, so text is laid out differently"; exit 77; }
+}
+
 # expect_picture SHOT REFERENCE GEOMETRY: the part GEOMETRY (WxH+X+Y) of the screenshot SHOT
 # equals the reviewed picture tests/e2e/reference/REFERENCE pixel for pixel. With
 # SKELVANE_UPDATE_REFERENCE=1 the part is written as the new reference instead: look at it
@@ -61,6 +70,10 @@ expect_picture() {
   local shot=$1 reference="$SOURCE/tests/e2e/reference/$2" geometry=$3
   local part="part-${2}"
   [ -f "$shot" ] || fail "no screenshot $shot"
+  if [ ! -f "$REFERENCE_FONT" ]; then
+    echo "note: $shot not compared with $2: no $REFERENCE_FONT"
+    return
+  fi
   convert "$shot" -crop "$geometry" +repage -strip "$part" || fail "cannot cut $geometry out of $shot"
   # Only the first shot of a picture in a run becomes the reference; later ones compare with it.
   if [ "${SKELVANE_UPDATE_REFERENCE:-}" = 1 ] && [[ " ${UPDATED_REFERENCES:-} " != *" $2 "* ]]; then

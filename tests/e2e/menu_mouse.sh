@@ -3,6 +3,7 @@
 # list, and on OK. The device dialog's close box does nothing; the chosen device is re-created
 # for windowed presentation and the chosen mode goes full-screen.
 source "$(dirname "$0")/lib.sh" "$@"
+needs_reference_font # the click positions below follow its layout
 with_bitmaps
 
 # The menu and the dialogs open at the top left of the screen (the rectangles of the pictures
