@@ -17,13 +17,7 @@ struct ButtonState {
     UINT check = BST_UNCHECKED;
 };
 
-StateTable<ButtonState>& buttons()
-{
-    static auto* s_buttons = new StateTable<ButtonState>();
-    return *s_buttons;
-}
-
-const bool s_reset_registered = (rt::add_reset_hook([] { buttons().clear(); }), true);
+StateTable<ButtonState>& buttons() { return state_table<ButtonState>(); }
 
 constexpr DWORD k_notify = 0x4000; // BS_NOTIFY
 
@@ -234,7 +228,6 @@ LRESULT dialog_code(HWND hwnd)
 
 LRESULT CALLBACK button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    (void)s_reset_registered;
     if (message == WM_NCCREATE)
         buttons().create(hwnd);
     ButtonState* state = buttons().find(hwnd);

@@ -30,13 +30,7 @@ struct ComboState {
     bool extended_ui = false;
 };
 
-StateTable<ComboState>& combos()
-{
-    static auto* s_combos = new StateTable<ComboState>();
-    return *s_combos;
-}
-
-const bool s_reset_registered = (rt::add_reset_hook([] { combos().clear(); }), true);
+StateTable<ComboState>& combos() { return state_table<ComboState>(); }
 
 constexpr int k_edit_id = 1001; // the id Windows gives a combo box's edit field
 constexpr int k_field_padding = 8;
@@ -500,7 +494,6 @@ void combo_list_event(HWND combo, ComboEvent event, int index)
 
 LRESULT CALLBACK combobox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    (void)s_reset_registered;
     if (message == WM_NCCREATE) {
         combos().create(hwnd);
         // Scroll bars and a border given to the combo box belong to its list and its field:

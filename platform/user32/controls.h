@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "runtime/rt.h"
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -53,6 +55,19 @@ public:
 private:
     std::unordered_map<HWND, std::unique_ptr<T>> m_states;
 };
+
+// The one table of the states of type T, made on first use; it lives until exit, and every
+// reset of the platform empties it.
+template <class T>
+StateTable<T>& state_table()
+{
+    static StateTable<T>* s_table = [] {
+        auto* table = new StateTable<T>();
+        rt::add_reset_hook([table] { table->clear(); });
+        return table;
+    }();
+    return *s_table;
+}
 
 // ---------------------------------------------------------------------------------------
 // What the controls share (controls.cpp).

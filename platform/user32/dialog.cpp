@@ -19,7 +19,7 @@ namespace {
 
 struct DialogState {
     HFONT font = nullptr;
-    bool owns_font = false;
+    bool owns_font = false; // a reset forgets the state: the font went with GDI's objects
     SIZE units { 8, 16 };
     bool modal = false;
     bool internal_proc = false;
@@ -32,11 +32,7 @@ struct DialogState {
     bool has_default_id = false;
 };
 
-StateTable<DialogState>& dialogs()
-{
-    static auto* s_dialogs = new StateTable<DialogState>();
-    return *s_dialogs;
-}
+StateTable<DialogState>& dialogs() { return state_table<DialogState>(); }
 
 // What the dialog being made takes over when its window receives WM_NCCREATE.
 struct PendingDialog {
@@ -51,11 +47,7 @@ PendingDialog* s_pending = nullptr;
 
 SIZE s_system_units {};
 
-const bool s_reset_registered = (rt::add_reset_hook([] {
-    // Fonts went with the rest of GDI's objects.
-    dialogs().clear();
-    s_pending = nullptr;
-}), true);
+const bool s_reset_registered = (rt::add_reset_hook([] { s_pending = nullptr; }), true);
 
 // The language of the thread is neutral, so the search takes whatever language the
 // resources have.

@@ -23,13 +23,7 @@ struct EditState {
     bool tracking = false;
 };
 
-StateTable<EditState>& edits()
-{
-    static auto* s_edits = new StateTable<EditState>();
-    return *s_edits;
-}
-
-const bool s_reset_registered = (rt::add_reset_hook([] { edits().clear(); }), true);
+StateTable<EditState>& edits() { return state_table<EditState>(); }
 
 constexpr int k_margin = 1;
 constexpr WORD k_en_maxtext = 0x0501;
@@ -304,7 +298,6 @@ bool handle_key(HWND hwnd, EditState& state, WPARAM vk)
 
 LRESULT CALLBACK edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    (void)s_reset_registered;
     if (message == WM_NCCREATE) {
         EditState& state = edits().create(hwnd);
         auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);

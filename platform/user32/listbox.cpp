@@ -32,13 +32,7 @@ struct ListBoxState {
     int highlight = -1;          // a drop-down list: the entry under the mouse or the keys
 };
 
-StateTable<ListBoxState>& lists()
-{
-    static auto* s_lists = new StateTable<ListBoxState>();
-    return *s_lists;
-}
-
-const bool s_reset_registered = (rt::add_reset_hook([] { lists().clear(); }), true);
+StateTable<ListBoxState>& lists() { return state_table<ListBoxState>(); }
 
 constexpr int k_text_indent = 2;
 constexpr int k_wheel_lines = 3;
@@ -569,7 +563,6 @@ void listbox_set_highlight(HWND listbox, int index)
 
 LRESULT CALLBACK listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    (void)s_reset_registered;
     if (message == WM_NCCREATE) {
         ListBoxState& state = lists().create(hwnd);
         auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);

@@ -11,13 +11,7 @@ struct StaticState {
     HFONT font = nullptr;
 };
 
-StateTable<StaticState>& statics()
-{
-    static auto* s_statics = new StateTable<StaticState>();
-    return *s_statics;
-}
-
-const bool s_reset_registered = (rt::add_reset_hook([] { statics().clear(); }), true);
+StateTable<StaticState>& statics() { return state_table<StaticState>(); }
 
 constexpr DWORD k_type_mask = 0x1F;
 constexpr DWORD k_gray_rect = 5, k_white_rect = 6, k_black_frame = 7, k_gray_frame = 8, k_white_frame = 9;
@@ -75,7 +69,6 @@ void paint(HWND hwnd, const StaticState& state)
 
 LRESULT CALLBACK static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    (void)s_reset_registered;
     if (message == WM_NCCREATE)
         statics().create(hwnd);
     StaticState* state = statics().find(hwnd);
