@@ -27,7 +27,22 @@ void format_arg(std::string& out, const TracedLParam& param)
     case WM_DRAWITEM:
     case WM_MEASUREITEM:
     case WM_DELETEITEM: rt::format_arg(out, reinterpret_cast<const void*>(param.value)); return;
-    case WM_SETTEXT: rt::format_arg(out, rt::Text { reinterpret_cast<const char*>(param.value) }); return;
+    case CB_GETLBTEXT:
+    case LB_GETTEXT:
+    case LB_GETITEMRECT:
+    case CB_GETDROPPEDCONTROLRECT: rt::format_arg(out, reinterpret_cast<const void*>(param.value)); return;
+    // The strings of list and combo boxes are shown as text, so that two runs' traces compare.
+    case WM_SETTEXT:
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case LB_SELECTSTRING: rt::format_arg(out, rt::Text { reinterpret_cast<const char*>(param.value) }); return;
     default: rt::format_arg(out, rt::Hex { static_cast<uint64_t>(param.value) }); return;
     }
 }
