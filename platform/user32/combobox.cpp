@@ -323,10 +323,10 @@ void paint(HWND hwnd)
     EndPaint(hwnd, &ps);
 }
 
+// Asking for the parent at each entry means none is reported once the combo box is gone.
 void report_deleted(HWND hwnd, int index, ULONG_PTR data)
 {
-    if (data)
-        send_delete_item(GetParent(hwnd), ODT_COMBOBOX, hwnd, static_cast<UINT>(index), data);
+    send_delete_item(GetParent(hwnd), ODT_COMBOBOX, hwnd, static_cast<UINT>(index), data);
 }
 
 LRESULT combo_message(HWND hwnd, ComboState& state, UINT message, WPARAM wparam, LPARAM lparam)
@@ -368,19 +368,13 @@ LRESULT combo_message(HWND hwnd, ComboState& state, UINT message, WPARAM wparam,
         set_selection(hwnd, state, index);
         return items.valid(index) ? index : CB_ERR;
     case CB_SETITEMDATA:
-        if (!items.valid(index))
-            return CB_ERR;
-        items.at(index).data = static_cast<ULONG_PTR>(lparam);
-        return TRUE;
+        return items.set_data(index, static_cast<ULONG_PTR>(lparam));
     case CB_GETITEMDATA:
-        return items.valid(index) ? static_cast<LRESULT>(items.at(index).data) : CB_ERR;
+        return items.data_of(index);
     case CB_GETLBTEXT:
-        if (!items.valid(index) || !lparam)
-            return CB_ERR;
-        std::memcpy(reinterpret_cast<char*>(lparam), items.at(index).text.c_str(), items.at(index).text.size() + 1);
-        return static_cast<LRESULT>(items.at(index).text.size());
+        return items.copy_text(index, reinterpret_cast<char*>(lparam));
     case CB_GETLBTEXTLEN:
-        return items.valid(index) ? static_cast<LRESULT>(items.at(index).text.size()) : CB_ERR;
+        return items.text_length(index);
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
         return items.find(index, text, message == CB_FINDSTRINGEXACT);

@@ -73,7 +73,7 @@ void notify_parent(HWND control, WORD code)
 
 void send_delete_item(HWND parent, UINT type, HWND control, UINT index, ULONG_PTR data)
 {
-    if (!parent)
+    if (!parent || !data)
         return;
     DELETEITEMSTRUCT item {};
     item.CtlType = type;
@@ -354,6 +354,39 @@ int ItemList::find_initial(int start, unsigned char c) const
 {
     const char prefix[2] = { static_cast<char>(c), 0 };
     return find(start, prefix, false);
+}
+
+LRESULT ItemList::set_data(int index, ULONG_PTR data)
+{
+    if (!valid(index))
+        return LB_ERR;
+    at(index).data = data;
+    return TRUE;
+}
+
+LRESULT ItemList::data_of(int index) const
+{
+    return valid(index) ? static_cast<LRESULT>(at(index).data) : LB_ERR;
+}
+
+LRESULT ItemList::copy_text(int index, char* buffer) const
+{
+    if (!valid(index) || !buffer)
+        return LB_ERR;
+    const std::string& text = at(index).text;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<LRESULT>(text.size());
+}
+
+LRESULT ItemList::text_length(int index) const
+{
+    return valid(index) ? static_cast<LRESULT>(at(index).text.size()) : LB_ERR;
+}
+
+void send_delete_items(HWND parent, UINT type, HWND control, const std::vector<ListItem>& gone)
+{
+    for (size_t i = 0; i < gone.size(); ++i)
+        send_delete_item(parent, type, control, static_cast<UINT>(i), gone[i].data);
 }
 
 // ---------------------------------------------------------------------------------------

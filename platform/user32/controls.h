@@ -81,7 +81,7 @@ HBRUSH control_colors(HWND control, HDC dc, UINT message);
 
 // WM_COMMAND(MAKEWPARAM(id, code), control) to the parent.
 void notify_parent(HWND control, WORD code);
-// WM_DELETEITEM to `parent` for one entry of a list box or combo box.
+// WM_DELETEITEM to `parent` for one entry of a list box or combo box, when it carries data.
 void send_delete_item(HWND parent, UINT type, HWND control, UINT index, ULONG_PTR data);
 
 // The font of a control, as WM_SETFONT gave it; null for the system font.
@@ -151,6 +151,13 @@ public:
     // The first entry after `start` (wrapping round) whose text begins with the character.
     int find_initial(int start, unsigned char c) const;
 
+    // The answers to LB_SETITEMDATA, LB_GETITEMDATA, LB_GETTEXT and LB_GETTEXTLEN, which the
+    // combo box's CB_ messages give as well (CB_ERR is LB_ERR).
+    LRESULT set_data(int index, ULONG_PTR data);
+    LRESULT data_of(int index) const;
+    LRESULT copy_text(int index, char* buffer) const;
+    LRESULT text_length(int index) const;
+
     int selection = -1; // LB_ERR for none
     int caret = 0;      // where the focus rectangle is, and where keyboard moves start
     int top = 0;        // the first entry shown
@@ -158,6 +165,9 @@ public:
 private:
     std::vector<ListItem> m_items;
 };
+
+// send_delete_item for each entry a list gave up with take_all, numbered as they stood.
+void send_delete_items(HWND parent, UINT type, HWND control, const std::vector<ListItem>& gone);
 
 // ---------------------------------------------------------------------------------------
 // Drawing of the classic 3-D parts (controls.cpp).

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <strings.h>
 
 namespace user32 {
@@ -350,12 +349,6 @@ void mouse_select(HWND hwnd, ListBoxState& state, POINT at, bool always_notify)
     notify(hwnd, state, LBN_SELCHANGE);
 }
 
-void report_deleted(HWND hwnd, HWND parent, int index, ULONG_PTR data)
-{
-    if (data)
-        send_delete_item(parent, ODT_LISTBOX, hwnd, static_cast<UINT>(index), data);
-}
-
 LRESULT list_message(HWND hwnd, ListBoxState& state, UINT message, WPARAM wparam, LPARAM lparam)
 {
     ItemList& items = *state.items;
@@ -379,27 +372,22 @@ LRESULT list_message(HWND hwnd, ListBoxState& state, UINT message, WPARAM wparam
         const int left = items.count();
         update_scroll(hwnd, state);
         redraw(hwnd, state);
-        report_deleted(hwnd, GetParent(hwnd), index, item.data);
+        send_delete_item(GetParent(hwnd), ODT_LISTBOX, hwnd, static_cast<UINT>(index), item.data);
         return left;
     }
     case LB_RESETCONTENT: {
         std::vector<ListItem> gone = items.take_all();
         update_scroll(hwnd, state);
         redraw(hwnd, state);
-        HWND parent = GetParent(hwnd);
-        for (size_t i = 0; i < gone.size(); ++i)
-            report_deleted(hwnd, parent, static_cast<int>(i), gone[i].data);
+        send_delete_items(GetParent(hwnd), ODT_LISTBOX, hwnd, gone);
         return TRUE;
     }
     case LB_GETCOUNT:
         return items.count();
     case LB_SETITEMDATA:
-        if (!items.valid(index))
-            return LB_ERR;
-        items.at(index).data = static_cast<ULONG_PTR>(lparam);
-        return TRUE;
+        return items.set_data(index, static_cast<ULONG_PTR>(lparam));
     case LB_GETITEMDATA:
-        return items.valid(index) ? static_cast<LRESULT>(items.at(index).data) : LB_ERR;
+        return items.data_of(index);
     case LB_SETCURSEL:
         if (!items.valid(index)) {
             select(hwnd, state, -1);
@@ -412,12 +400,9 @@ LRESULT list_message(HWND hwnd, ListBoxState& state, UINT message, WPARAM wparam
     case LB_GETSEL:
         return items.valid(index) ? (index == items.selection ? 1 : 0) : LB_ERR;
     case LB_GETTEXT:
-        if (!items.valid(index) || !lparam)
-            return LB_ERR;
-        std::memcpy(reinterpret_cast<char*>(lparam), items.at(index).text.c_str(), items.at(index).text.size() + 1);
-        return static_cast<LRESULT>(items.at(index).text.size());
+        return items.copy_text(index, reinterpret_cast<char*>(lparam));
     case LB_GETTEXTLEN:
-        return items.valid(index) ? static_cast<LRESULT>(items.at(index).text.size()) : LB_ERR;
+        return items.text_length(index);
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
         return items.find(index, text, message == LB_FINDSTRINGEXACT);
@@ -593,9 +578,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
         if (state->items != &state->own)
             return 0;
         std::vector<ListItem> gone = state->own.take_all();
-        HWND parent = GetParent(hwnd);
-        for (size_t i = 0; i < gone.size(); ++i)
-            report_deleted(hwnd, parent, static_cast<int>(i), gone[i].data);
+        send_delete_items(GetParent(hwnd), ODT_LISTBOX, hwnd, gone);
         return 0;
     }
     case WM_NCDESTROY:
