@@ -306,12 +306,10 @@ void paint(HWND hwnd)
         FontSelection selection(dc, state.font);
         SetBkMode(dc, TRANSPARENT);
         const bool marked = state.focused && !state.dropped;
-        if (marked) {
-            fill_rect(dc, text, COLOR_HIGHLIGHT);
-            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        } else if (!enabled) {
+        if (marked)
+            mark_selection(dc, text);
+        else if (!enabled)
             SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-        }
         if (state.items.valid(state.items.selection)) {
             const std::string& label = state.items.at(state.items.selection).text;
             const int y = text.top + std::max(0, static_cast<int>(text.bottom - text.top) - state.item_height) / 2;

@@ -398,6 +398,12 @@ void fill_rect(HDC dc, const RECT& rect, int sys_color)
         FillRect(dc, &rect, GetSysColorBrush(sys_color));
 }
 
+COLORREF mark_selection(HDC dc, const RECT& rect)
+{
+    fill_rect(dc, rect, COLOR_HIGHLIGHT);
+    return SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+}
+
 namespace {
 
 // One ring of 1-pixel lines: top and left in one colour, bottom and right in another.

@@ -179,6 +179,9 @@ void draw_raised_box(HDC dc, RECT rect);
 // The 2-pixel sunken edge round a field.
 void draw_sunken_edge(HDC dc, RECT rect);
 void fill_rect(HDC dc, const RECT& rect, int sys_color);
+// The look of selected text: the rectangle in the highlight colour, and the highlight text
+// colour set on the DC; answers the text colour it replaced.
+COLORREF mark_selection(HDC dc, const RECT& rect);
 // Text in the disabled look: white, then grey one pixel up and left.
 void draw_embossed_text(HDC dc, const char* text, RECT rect, UINT format);
 

@@ -241,8 +241,7 @@ void paint(HWND hwnd)
         const int x_from = x + measure.width(from), x_to = x + measure.width(to);
         TextOutA(dc, x, y, text.c_str(), from);
         RECT marked { x_from, y, x_to, y + line };
-        fill_rect(dc, marked, COLOR_HIGHLIGHT);
-        COLORREF normal = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        COLORREF normal = mark_selection(dc, marked);
         TextOutA(dc, x_from, y, text.c_str() + from, to - from);
         SetTextColor(dc, normal);
         TextOutA(dc, x_to, y, text.c_str() + to, static_cast<int>(text.size()) - to);

@@ -206,8 +206,7 @@ void paint(HWND hwnd)
             break;
         const bool marked = state->combo ? i == state->highlight : i == items.selection;
         if (marked) {
-            fill_rect(dc, r, COLOR_HIGHLIGHT);
-            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            mark_selection(dc, r);
         } else {
             FillRect(dc, &r, background);
             SetTextColor(dc, text_color);
