@@ -80,6 +80,7 @@ struct Queue {
     int quit_code = 0;
     DWORD last_time = 0;
     int empty_polls = 0;
+    uint64_t frames_seen = 0; // frames presented at the last empty poll
 };
 
 Queue& queue()
@@ -302,6 +303,28 @@ bool valid_filter(HWND hwnd) { return !hwnd || hwnd == reinterpret_cast<HWND>(-1
 
 }
 
+namespace {
+
+// A program that polls without drawing (inactive or minimised) would keep a core busy; after a
+// run of empty polls with no frame presented in between, the poll waits a few milliseconds
+// for the host's next event. While frames are drawn nothing changes.
+void idle_after_empty_poll()
+{
+    const int polls_before_waiting = 64;
+    const int wait_ms = 4;
+    user32::Queue& q = user32::queue();
+    uint64_t frames = host::frames_presented();
+    if (frames != q.frames_seen) {
+        q.frames_seen = frames;
+        q.empty_polls = 0;
+        return;
+    }
+    if (q.empty_polls >= polls_before_waiting && rt::settings().idle_wait)
+        host::current().wait_for_input(wait_ms);
+}
+
+}
+
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
 {
     rt::CallTrace call("PeekMessageA", static_cast<const void*>(msg), hwnd, first, last, remove);
@@ -310,7 +333,10 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remov
         return call.fail(FALSE, ERROR_INVALID_PARAMETER);
     if (!valid_filter(hwnd))
         return call.fail(FALSE, ERROR_INVALID_WINDOW_HANDLE);
-    return call.result(peek_message(*msg, hwnd, first, last, remove) ? TRUE : FALSE);
+    if (peek_message(*msg, hwnd, first, last, remove))
+        return call.result(TRUE);
+    idle_after_empty_poll();
+    return call.result(FALSE);
 }
 
 BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT first, UINT last)

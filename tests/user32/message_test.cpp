@@ -299,4 +299,25 @@ TEST_F(Messages, HostCloseAsksTheTopLevelWindowToClose)
     EXPECT_EQ(of(WM_CLOSE).size(), 1u);
 }
 
+
+// Polling without drawing, as the program does while it is inactive, waits for the host a
+// little once the polls have run empty for a while; a frame presented in between resets that.
+TEST_F(Messages, EmptyPollsWithoutFramesWaitForTheHost)
+{
+    shown_window();
+    MSG msg {};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        ;
+    int before = m_host->idle_waits;
+    for (int i = 0; i < 200; ++i) {
+        host::count_frame();
+        PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+    }
+    EXPECT_EQ(m_host->idle_waits, before) << "a drawing program never waits";
+    for (int i = 0; i < 200; ++i)
+        PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_GT(m_host->idle_waits, before);
+    EXPECT_LT(m_host->idle_waits, before + 200) << "the first polls of a run answer at once";
+}
+
 }
