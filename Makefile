@@ -36,10 +36,13 @@ bench: deps
 	$(MAKE) build
 	@bash bench/run.sh $(BUILD)
 
+# The window host draws with SDL's software renderer here: the GL driver SDL would load is
+# unloaded before the leak check, which then cannot tell its blocks from ours.
 test-sanitize: deps
 	CC=clang CXX=clang++ cmake -S . -B build-sanitize -DSKELVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	cmake --build build-sanitize -j$(JOBS)
-	cd build-sanitize && ctest --output-on-failure -j$(JOBS)
+	cd build-sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/e2e/lsan_suppressions.txt \
+	  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ctest --output-on-failure -j$(JOBS)
 
 FUZZ_SECONDS ?= 60
 fuzz: deps
