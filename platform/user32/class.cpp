@@ -8,7 +8,11 @@
 #include <memory>
 #include <strings.h>
 
-void format_arg(std::string& out, const WNDCLASSEXA* wc)
+namespace {
+
+// A class record shows in the trace by the name it registers.
+template <class ClassRecord>
+void format_class_record(std::string& out, const ClassRecord* wc)
 {
     if (!wc) {
         out += "NULL";
@@ -19,16 +23,10 @@ void format_arg(std::string& out, const WNDCLASSEXA* wc)
     out += '}';
 }
 
-void format_arg(std::string& out, const WNDCLASSA* wc)
-{
-    if (!wc) {
-        out += "NULL";
-        return;
-    }
-    out += '{';
-    rt::format_arg(out, rt::ResourceName { wc->lpszClassName });
-    out += '}';
 }
+
+void format_arg(std::string& out, const WNDCLASSEXA* wc) { format_class_record(out, wc); }
+void format_arg(std::string& out, const WNDCLASSA* wc) { format_class_record(out, wc); }
 
 namespace user32 {
 

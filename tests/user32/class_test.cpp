@@ -62,6 +62,23 @@ TEST_F(Classes, InfoReportsWhatWasRegistered)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
 }
 
+TEST_F(Classes, TheTraceNamesTheClassOfEitherRecord)
+{
+    WNDCLASSEXA wc = make("Traced");
+    WNDCLASSA plain {};
+    plain.lpfnWndProc = recorder_proc;
+    plain.lpszClassName = "PlainTraced";
+    w32test::capture_trace(true);
+    RegisterClassExA(&wc);
+    RegisterClassA(&plain);
+    RegisterClassA(nullptr);
+    w32test::capture_trace(false);
+    EXPECT_THAT(w32test::trace_lines_starting("RegisterClass"),
+                testing::ElementsAre(testing::StartsWith("RegisterClassExA({\"Traced\"}) = "),
+                                     testing::StartsWith("RegisterClassA({\"PlainTraced\"}) = "),
+                                     "RegisterClassA(NULL) = 0x0"));
+}
+
 TEST_F(Classes, UnregisteringWaitsForTheLastWindow)
 {
     WNDCLASSEXA wc = make("Short");
