@@ -132,6 +132,30 @@ HWND find_child_by_id(HWND dialog, int id)
     return nullptr;
 }
 
+// The control a *DlgItem* call names by its id, or null with the error the call gives.
+HWND dialog_item(HWND dialog, int id, DWORD& error)
+{
+    if (!IsWindow(dialog)) {
+        error = ERROR_INVALID_WINDOW_HANDLE;
+        return nullptr;
+    }
+    HWND control = find_child_by_id(dialog, id);
+    if (!control)
+        error = ERROR_CONTROL_ID_NOT_FOUND;
+    return control;
+}
+
+// The error GetNextDlgTabItem and GetNextDlgGroupItem give for the windows they walk from;
+// 0 when they may walk. No control means the walk starts at an end.
+DWORD item_walk_error(HWND dialog, HWND control)
+{
+    if (!IsWindow(dialog) || (control && !IsWindow(control)))
+        return ERROR_INVALID_WINDOW_HANDLE;
+    if (control && !child_of(dialog, control))
+        return ERROR_INVALID_PARAMETER;
+    return 0;
+}
+
 LRESULT dialog_code(HWND control, const MSG* msg = nullptr)
 {
     return SendMessageA(control, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg));
@@ -930,11 +954,10 @@ HWND WINAPI GetDlgItem(HWND dialog, int id)
 {
     rt::CallTrace call("GetDlgItem", dialog, id);
 
-    if (!IsWindow(dialog))
-        return call.fail(HWND(nullptr), ERROR_INVALID_WINDOW_HANDLE);
-    HWND control = find_child_by_id(dialog, id);
+    DWORD error = 0;
+    HWND control = dialog_item(dialog, id, error);
     if (!control)
-        return call.fail(HWND(nullptr), ERROR_CONTROL_ID_NOT_FOUND);
+        return call.fail(HWND(nullptr), error);
     return call.result(control);
 }
 
@@ -942,11 +965,10 @@ LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wpa
 {
     rt::CallTrace call("SendDlgItemMessageA", dialog, id, message, wparam, lparam);
 
-    if (!IsWindow(dialog))
-        return call.fail(LRESULT(0), ERROR_INVALID_WINDOW_HANDLE);
-    HWND control = find_child_by_id(dialog, id);
+    DWORD error = 0;
+    HWND control = dialog_item(dialog, id, error);
     if (!control)
-        return call.fail(LRESULT(0), ERROR_CONTROL_ID_NOT_FOUND);
+        return call.fail(LRESULT(0), error);
     return call.result(SendMessageA(control, message, wparam, lparam));
 }
 
@@ -956,11 +978,10 @@ UINT WINAPI GetDlgItemTextA(HWND dialog, int id, LPSTR text, int size)
 
     if (text && size > 0)
         text[0] = '\0';
-    if (!IsWindow(dialog))
-        return call.fail(0u, ERROR_INVALID_WINDOW_HANDLE);
-    HWND control = find_child_by_id(dialog, id);
+    DWORD error = 0;
+    HWND control = dialog_item(dialog, id, error);
     if (!control)
-        return call.fail(0u, ERROR_CONTROL_ID_NOT_FOUND);
+        return call.fail(0u, error);
     return call.result(static_cast<UINT>(std::max(0, GetWindowTextA(control, text, size))));
 }
 
@@ -968,11 +989,10 @@ BOOL WINAPI SetDlgItemTextA(HWND dialog, int id, LPCSTR text)
 {
     rt::CallTrace call("SetDlgItemTextA", dialog, id, rt::Text { text });
 
-    if (!IsWindow(dialog))
-        return call.fail(FALSE, ERROR_INVALID_WINDOW_HANDLE);
-    HWND control = find_child_by_id(dialog, id);
+    DWORD error = 0;
+    HWND control = dialog_item(dialog, id, error);
     if (!control)
-        return call.fail(FALSE, ERROR_CONTROL_ID_NOT_FOUND);
+        return call.fail(FALSE, error);
     return call.result(SetWindowTextA(control, text));
 }
 
@@ -980,10 +1000,8 @@ HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
 {
     rt::CallTrace call("GetNextDlgTabItem", dialog, control, previous);
 
-    if (!IsWindow(dialog) || (control && !IsWindow(control)))
-        return call.fail(HWND(nullptr), ERROR_INVALID_WINDOW_HANDLE);
-    if (control && !child_of(dialog, control))
-        return call.fail(HWND(nullptr), ERROR_INVALID_PARAMETER);
+    if (DWORD error = item_walk_error(dialog, control))
+        return call.fail(HWND(nullptr), error);
     return call.result(next_tab_item(dialog, control, previous != FALSE));
 }
 
@@ -991,10 +1009,8 @@ HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
 {
     rt::CallTrace call("GetNextDlgGroupItem", dialog, control, previous);
 
-    if (!IsWindow(dialog) || (control && !IsWindow(control)))
-        return call.fail(HWND(nullptr), ERROR_INVALID_WINDOW_HANDLE);
-    if (control && !child_of(dialog, control))
-        return call.fail(HWND(nullptr), ERROR_INVALID_PARAMETER);
+    if (DWORD error = item_walk_error(dialog, control))
+        return call.fail(HWND(nullptr), error);
     return call.result(next_group_item(dialog, control, previous != FALSE));
 }
 

@@ -443,6 +443,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, DialogFailures, testing::Values(
                           CreateDialogParamA(nullptr, MAKEINTRESOURCE(103), owner, test_dialog_proc, 0));
                   },
                   0, ERROR_NOT_ENOUGH_MEMORY },
+    FailureCase { "item_text_of_no_window",
+                  [](HWND) {
+                      char text[8] = "kept";
+                      return INT_PTR(GetDlgItemTextA(stale_window(), 1, text, sizeof text));
+                  },
+                  0, ERROR_INVALID_WINDOW_HANDLE },
+    FailureCase { "item_message_to_a_missing_id",
+                  [](HWND owner) { return INT_PTR(SendDlgItemMessageA(owner, 555, WM_GETTEXTLENGTH, 0, 0)); },
+                  0, ERROR_CONTROL_ID_NOT_FOUND },
+    FailureCase { "item_text_set_on_a_missing_id",
+                  [](HWND owner) { return INT_PTR(SetDlgItemTextA(owner, 555, "x")); },
+                  FALSE, ERROR_CONTROL_ID_NOT_FOUND },
+    FailureCase { "tab_walk_from_a_destroyed_control",
+                  [](HWND owner) { return reinterpret_cast<INT_PTR>(GetNextDlgTabItem(owner, stale_window(), FALSE)); },
+                  0, ERROR_INVALID_WINDOW_HANDLE },
+    FailureCase { "group_walk_from_a_window_outside",
+                  [](HWND owner) {
+                      HWND outside = CreateWindowExA(0, "Recorder", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                                     nullptr, nullptr);
+                      return reinterpret_cast<INT_PTR>(GetNextDlgGroupItem(owner, outside, FALSE));
+                  },
+                  0, ERROR_INVALID_PARAMETER },
     FailureCase { "end_dialog_of_no_dialog", [](HWND owner) { return INT_PTR(EndDialog(owner, 1)); }, FALSE,
                   ERROR_INVALID_WINDOW_HANDLE }),
     [](const auto& row) { return std::string(row.param.name); });
