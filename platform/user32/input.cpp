@@ -132,14 +132,7 @@ void deliver_key(const host::Event& event, bool down)
         lparam |= static_cast<LPARAM>(1u << 31);
     lparam = static_cast<LPARAM>(static_cast<uint32_t>(lparam)); // a 32-bit lParam, as on Windows
     UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    MSG msg {};
-    msg.hwnd = target;
-    msg.message = message;
-    msg.wParam = key;
-    msg.lParam = lparam;
-    msg.time = static_cast<DWORD>(rt::now_ms());
-    msg.pt = cursor_position();
-    post_input(msg);
+    post_input(stamped(target, message, key, lparam));
     if (down) {
         s.chars.push_back({ target, message, key, lparam, event.ch });
         while (s.chars.size() > 64)

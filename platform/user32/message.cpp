@@ -107,18 +107,6 @@ bool for_window(const MSG& msg, HWND filter)
     return window && target && is_descendant(window, target);
 }
 
-MSG stamped(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    MSG msg {};
-    msg.hwnd = hwnd;
-    msg.message = message;
-    msg.wParam = wparam;
-    msg.lParam = lparam;
-    msg.time = static_cast<DWORD>(rt::now_ms());
-    msg.pt = cursor_position();
-    return msg;
-}
-
 bool take_from(std::deque<MSG>& list, MSG& msg, HWND hwnd, UINT first, UINT last, bool remove)
 {
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -140,6 +128,18 @@ bool found(MSG& msg)
     return true;
 }
 
+}
+
+MSG stamped(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    MSG msg {};
+    msg.hwnd = hwnd;
+    msg.message = message;
+    msg.wParam = wparam;
+    msg.lParam = lparam;
+    msg.time = static_cast<DWORD>(rt::now_ms());
+    msg.pt = cursor_position();
+    return msg;
 }
 
 bool peek_message(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags)

@@ -42,6 +42,9 @@ bool modal_message(MSG& msg, ModalIdle& idle);
 // PeekMessageA without ever blocking; a window host may wait a little once this grows.
 int consecutive_empty_polls();
 
+// A message as the queue gives it out: stamped with the time and the cursor position.
+MSG stamped(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
 // Input conversion needs these (input.cpp).
 void post_input(const MSG& msg);                 // to the end of the input queue
 bool input_queue_empty();
