@@ -2,8 +2,8 @@
 // an access outside the buffer, or a hang. A decoded picture must also keep the promises
 // of bmp_reader.h, so a silent wrong answer is caught too.
 //
-// Build and run by hand:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Iplatform \
+// Build and run by hand (one command, then the run):
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Iplatform
 //       fuzz/bmp_reader_fuzz.cpp platform/gdi32/bmp_reader.cpp -o build/bmp_reader_fuzz
 //   build/bmp_reader_fuzz -max_total_time=30 fuzz/corpus/bmp
 // The seeds in fuzz/corpus/bmp are the files the reader's tests build, written by

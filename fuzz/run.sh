@@ -8,6 +8,8 @@ status=0
 for target in "$build"/fuzz/*_fuzz; do
   name=$(basename "$target" _fuzz)
   seeds="$root/fuzz/corpus/$name"
+  # A reader's seeds may sit under the first word of its name: bmp_reader reads corpus/bmp.
+  [ -d "$seeds" ] || seeds="$root/fuzz/corpus/${name%%_*}"
   work="$build/fuzz/corpus-$name"
   mkdir -p "$work" "$build/fuzz/crashes-$name"
   [ -d "$seeds" ] && cp -n "$seeds"/* "$work"/ 2>/dev/null || true
