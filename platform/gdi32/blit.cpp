@@ -90,6 +90,25 @@ struct SourceView {
     }
 };
 
+// Makes `canvas` a cleared picture of its own `memory`; false when the memory cannot be had.
+bool make_scratch(px::Canvas& canvas, std::vector<uint8_t>& memory, int width, int height, px::Format format,
+                  const px::Palette* palette)
+{
+    canvas = {};
+    canvas.width = width;
+    canvas.height = height;
+    canvas.format = format;
+    canvas.palette = palette;
+    canvas.pitch = px::aligned_pitch(width, format);
+    try {
+        memory.assign(size_t(canvas.pitch) * size_t(height), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    canvas.bits = memory.data();
+    return true;
+}
+
 // Paints destination piece d (canvas coordinates, visible) from source piece s of the same
 // size, or from no source.
 void paint_piece(const Dc& dst, const Operation& op, const px::Rect& d, const px::Canvas* src, const px::Rect& s)
@@ -120,17 +139,8 @@ void paint_piece(const Dc& dst, const Operation& op, const px::Rect& d, const px
     std::vector<uint8_t> staged_memory;
     px::Canvas staged {};
     if (src) {
-        staged.width = s.width();
-        staged.height = s.height();
-        staged.format = canvas.format;
-        staged.palette = canvas.palette;
-        staged.pitch = px::aligned_pitch(staged.width, staged.format);
-        try {
-            staged_memory.assign(size_t(staged.pitch) * size_t(staged.height), 0);
-        } catch (const std::bad_alloc&) {
+        if (!make_scratch(staged, staged_memory, s.width(), s.height(), canvas.format, canvas.palette))
             return;
-        }
-        staged.bits = staged_memory.data();
         kernels.convert_from[int(src->format)](staged, 0, 0, *src, s);
     }
     for (int y = 0; y < d.height(); ++y) {
@@ -162,6 +172,17 @@ void blit_area(const Dc& dst, const Operation& op, const px::Rect& area, const p
         px::Rect d { int(left - dx), int(top - dy), int(right - dx), int(bottom - dy) };
         paint_piece(dst, op, d, src, s);
     });
+}
+
+// Paints the destination area (canvas coordinates) from the source DC at its own scale:
+// logical (x, y) of the destination takes logical (sx, sy) of the source.
+void copy_area(const Dc& dst, const Operation& op, const px::Rect& area, const Dc& src, int64_t x, int64_t y,
+               int64_t sx, int64_t sy)
+{
+    SourceView view(*src.canvas, is_monochrome(src), dst);
+    int64_t dx = (sx + src.origin.x) - (x + dst.origin.x);
+    int64_t dy = (sy + src.origin.y) - (y + dst.origin.y);
+    blit_area(dst, op, area, &view.canvas, dx, dy);
 }
 
 // Negative extents: the rectangle on the other side of the corner.
@@ -216,10 +237,7 @@ BOOL WINAPI BitBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int 
         blit_area(*dst, op, area, nullptr, 0, 0);
         return call.result(TRUE);
     }
-    SourceView view(*src->canvas, is_monochrome(*src), *dst);
-    int64_t dx = (sx0 + src->origin.x) - (x0 + dst->origin.x);
-    int64_t dy = (sy0 + src->origin.y) - (y0 + dst->origin.y);
-    blit_area(*dst, op, area, &view.canvas, dx, dy);
+    copy_area(*dst, op, area, *src, x0, y0, sx0, sy0);
     return call.result(TRUE);
 }
 
@@ -253,10 +271,7 @@ BOOL WINAPI StretchBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, 
         return call.result(TRUE);
     }
     if (w == sw && h == sh) {
-        SourceView view(*src->canvas, is_monochrome(*src), *dst);
-        int64_t dx = (sx0 + src->origin.x) - (x0 + dst->origin.x);
-        int64_t dy = (sy0 + src->origin.y) - (y0 + dst->origin.y);
-        blit_area(*dst, op, area, &view.canvas, dx, dy);
+        copy_area(*dst, op, area, *src, x0, y0, sx0, sy0);
         return call.result(TRUE);
     }
 
@@ -284,17 +299,8 @@ BOOL WINAPI StretchBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, 
         return call.fail(FALSE, ERROR_NOT_ENOUGH_MEMORY);
     std::vector<uint8_t> memory;
     px::Canvas scaled {};
-    scaled.width = d.width();
-    scaled.height = d.height();
-    scaled.format = source.format;
-    scaled.palette = source.palette;
-    scaled.pitch = px::aligned_pitch(scaled.width, scaled.format);
-    try {
-        memory.assign(size_t(scaled.pitch) * size_t(scaled.height), 0);
-    } catch (const std::bad_alloc&) {
+    if (!make_scratch(scaled, memory, d.width(), d.height(), source.format, source.palette))
         return call.fail(FALSE, ERROR_NOT_ENOUGH_MEMORY);
-    }
-    scaled.bits = memory.data();
     px::kernels(scaled.format).stretch(scaled, scaled.bounds(), source, s, nullptr);
     SourceView view(scaled, is_monochrome(*src), *dst);
     blit_area(*dst, op, d, &view.canvas, -int64_t { d.left }, -int64_t { d.top });
