@@ -45,7 +45,20 @@ Clipper::Clipper()
           { static_cast<IDirectDrawClipper*>(this) });
 }
 
-IDirectDrawClipper* create_clipper() { return new Clipper(); }
+HRESULT create_clipper(const rt::CallTrace& call, DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer)
+{
+    if (!clipper)
+        return DDERR_INVALIDPARAMS;
+    *clipper = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    if (flags != 0)
+        return DDERR_INVALIDPARAMS;
+    if (call.fault_requested())
+        return DDERR_OUTOFMEMORY;
+    *clipper = new Clipper();
+    return DD_OK;
+}
 
 void Clipper::let_go()
 {
@@ -246,16 +259,5 @@ HRESULT Clipper::SetHWnd(DWORD flags, HWND hwnd)
 HRESULT WINAPI DirectDrawCreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, LPUNKNOWN outer)
 {
     rt::CallTrace call("DirectDrawCreateClipper", flags, clipper, outer);
-
-    if (!clipper)
-        return call.hresult(DDERR_INVALIDPARAMS);
-    *clipper = nullptr;
-    if (outer)
-        return call.hresult(CLASS_E_NOAGGREGATION);
-    if (flags != 0)
-        return call.hresult(DDERR_INVALIDPARAMS);
-    if (call.fault_requested())
-        return call.hresult(DDERR_OUTOFMEMORY);
-    *clipper = ddraw::create_clipper();
-    return call.hresult(DD_OK);
+    return call.hresult(ddraw::create_clipper(call, flags, clipper, outer));
 }

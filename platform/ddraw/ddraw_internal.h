@@ -310,7 +310,9 @@ private:
     std::vector<RECT> m_last_seen; // what IsClipListChanged compares with
 };
 
-IDirectDrawClipper* create_clipper();
+// What DirectDrawCreateClipper and IDirectDraw::CreateClipper both do once their caller is
+// checked: check the request and make the clipper into *clipper. `call` is the caller's own.
+HRESULT create_clipper(const rt::CallTrace& call, DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer);
 
 // ---------------------------------------------------------------------------------------
 // Rectangles.

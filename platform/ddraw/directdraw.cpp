@@ -253,17 +253,7 @@ HRESULT DirectDrawObject::create_clipper(const char* name, int face, DWORD flags
 
     if (HRESULT hr = check(name, face))
         return call.hresult(hr);
-    if (!clipper)
-        return call.hresult(DDERR_INVALIDPARAMS);
-    *clipper = nullptr;
-    if (outer)
-        return call.hresult(CLASS_E_NOAGGREGATION);
-    if (flags != 0)
-        return call.hresult(DDERR_INVALIDPARAMS);
-    if (call.fault_requested())
-        return call.hresult(DDERR_OUTOFMEMORY);
-    *clipper = ddraw::create_clipper();
-    return call.hresult(DD_OK);
+    return call.hresult(ddraw::create_clipper(call, flags, clipper, outer));
 }
 
 HRESULT DirectDrawObject::create_surface(const char* name, int face, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface,

@@ -21,6 +21,64 @@ Region region_of(std::initializer_list<RECT> rects)
     return region;
 }
 
+// Both ways to make a clipper answer a request alike.
+struct ClipperCreateCase {
+    const char* name;
+    bool through_object; // IDirectDraw2::CreateClipper, else DirectDrawCreateClipper
+    DWORD flags;
+    bool outer;
+    bool null_out;
+    bool fault;
+    HRESULT expected;
+};
+
+void PrintTo(const ClipperCreateCase& c, std::ostream* out) { *out << c.name; }
+
+class ClipperCreate : public Platform, public testing::WithParamInterface<ClipperCreateCase> {};
+
+TEST_P(ClipperCreate, AnswersAsDocumented)
+{
+    const ClipperCreateCase& c = GetParam();
+    IDirectDraw2* dd = nullptr;
+    if (c.through_object) {
+        dd = create_dd();
+        ASSERT_NE(dd, nullptr);
+    }
+    if (c.fault)
+        w32test::inject_fault(c.through_object ? "IDirectDraw2::CreateClipper" : "DirectDrawCreateClipper");
+    int marker = 0; // an out pointer the call must clear, and an outer object it must refuse
+    IUnknown* outer = reinterpret_cast<IUnknown*>(&marker);
+    IDirectDrawClipper* clipper = reinterpret_cast<IDirectDrawClipper*>(&marker);
+    LPDIRECTDRAWCLIPPER* out = c.null_out ? nullptr : &clipper;
+    HRESULT hr = c.through_object ? dd->CreateClipper(c.flags, out, c.outer ? outer : nullptr)
+                                  : DirectDrawCreateClipper(c.flags, out, c.outer ? outer : nullptr);
+    EXPECT_EQ(hr, c.expected);
+    if (!c.null_out) {
+        if (hr == DD_OK) {
+            ASSERT_NE(clipper, nullptr);
+            EXPECT_EQ(clipper->Release(), 0u);
+        } else {
+            EXPECT_EQ(clipper, nullptr);
+        }
+    }
+    if (dd) {
+        EXPECT_EQ(dd->Release(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipperCreate, testing::Values(
+    ClipperCreateCase { "plain", false, 0, false, false, false, DD_OK },
+    ClipperCreateCase { "no_out_pointer", false, 0, false, true, false, DDERR_INVALIDPARAMS },
+    ClipperCreateCase { "aggregation", false, 0, true, false, false, CLASS_E_NOAGGREGATION },
+    ClipperCreateCase { "flags", false, 1, false, false, false, DDERR_INVALIDPARAMS },
+    ClipperCreateCase { "fault", false, 0, false, false, true, DDERR_OUTOFMEMORY },
+    ClipperCreateCase { "object_plain", true, 0, false, false, false, DD_OK },
+    ClipperCreateCase { "object_no_out_pointer", true, 0, false, true, false, DDERR_INVALIDPARAMS },
+    ClipperCreateCase { "object_aggregation", true, 0, true, false, false, CLASS_E_NOAGGREGATION },
+    ClipperCreateCase { "object_flags", true, 1, false, false, false, DDERR_INVALIDPARAMS },
+    ClipperCreateCase { "object_fault", true, 0, false, false, true, DDERR_OUTOFMEMORY }),
+    [](const auto& row) { return std::string(row.param.name); });
+
 class Clippers : public Platform {
 protected:
     void SetUp() override
