@@ -20,6 +20,14 @@ bool inside(const RECT& r, const RECT& bounds)
     return r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right && r.bottom <= bounds.bottom;
 }
 
+// The source rectangle of a blit: the whole source unless one is asked for, which must lie
+// inside it.
+bool source_rect_of(const RECT* asked, const RECT& source_bounds, RECT& out)
+{
+    out = asked ? *asked : source_bounds;
+    return !inverted(out) && inside(out, source_bounds);
+}
+
 // The source columns (or rows) that a part [part_begin, part_end) of a stretched destination
 // span [dest_begin, dest_begin + dest_size) shows, out of the source span [src_begin,
 // src_begin + src_size): rounded outwards, and never empty.
@@ -55,6 +63,14 @@ void Surface::present()
 }
 
 HRESULT Surface::blit(const BlitRequest& request)
+{
+    HRESULT hr = move_pixels(request);
+    if (hr == DD_OK && visible())
+        present();
+    return hr;
+}
+
+HRESULT Surface::move_pixels(const BlitRequest& request)
 {
     const RECT& d = request.dest;
     const Surface* src = request.source;
@@ -145,8 +161,7 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE src_face, LPRECT src_
     if (fill) {
         request.fill = fx->dwFillColor;
     } else {
-        request.source_rect = src_rect ? *src_rect : src->bounds();
-        if (inverted(request.source_rect) || !inside(request.source_rect, src->bounds()))
+        if (!source_rect_of(src_rect, src->bounds(), request.source_rect))
             return call.hresult(DDERR_INVALIDRECT);
         // A source without a colour key has no transparent colour: the copy is plain.
         if (flags & DDBLT_KEYSRCOVERRIDE) {
@@ -157,10 +172,7 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE src_face, LPRECT src_
             request.key = src->m_src_key.dwColorSpaceLowValue;
         }
     }
-    HRESULT hr = blit(request);
-    if (hr == DD_OK && visible())
-        present();
-    return call.hresult(hr);
+    return call.hresult(blit(request));
 }
 
 HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE src_face, LPRECT src_rect, DWORD trans)
@@ -191,8 +203,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE src_face, LPRECT 
 
     BlitRequest request {};
     request.source = src;
-    request.source_rect = src_rect ? *src_rect : src->bounds();
-    if (inverted(request.source_rect) || !inside(request.source_rect, src->bounds()))
+    if (!source_rect_of(src_rect, src->bounds(), request.source_rect))
         return call.hresult(DDERR_INVALIDRECT);
     int64_t right = int64_t(x) + (request.source_rect.right - request.source_rect.left);
     int64_t bottom = int64_t(y) + (request.source_rect.bottom - request.source_rect.top);
@@ -203,10 +214,7 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE src_face, LPRECT 
         request.keyed = true;
         request.key = src->m_src_key.dwColorSpaceLowValue;
     }
-    HRESULT hr = blit(request);
-    if (hr == DD_OK && visible())
-        present();
-    return call.hresult(hr);
+    return call.hresult(blit(request));
 }
 
 HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target_face, DWORD flags)

@@ -239,7 +239,9 @@ private:
         bool clip; // through the clipper, if one is attached
     };
     HRESULT check_source(const char* name, LPDIRECTDRAWSURFACE face, Surface*& source) const;
+    // move_pixels, and a frame for the host when the surface is on screen.
     HRESULT blit(const BlitRequest& request);
+    HRESULT move_pixels(const BlitRequest& request);
     void present();
 
     friend HRESULT create_surface(DirectDraw& owner, const DDSURFACEDESC& request, bool fault, Surface** out);
