@@ -41,8 +41,7 @@ BOOL CDDirectDrawHolder::Initialize(GUID* lpGUID, HWND hWnd)
     m_hWnd = hWnd;
     if (m_pDD != NULL) {
         if (FAILED(m_pDD->SetCooperativeLevel(hWnd, DDSCL_EXCLUSIVE | DDSCL_NOWINDOWCHANGES | DDSCL_FULLSCREEN))) {
-            m_pDD->Release();
-            m_pDD = NULL;
+            SafeRelease(m_pDD);
             bOk = FALSE;
         }
     }
@@ -62,20 +61,8 @@ void CDDirectDrawHolder::ReleaseAll()
     // clipper, the back buffer and the primary, and the DirectDraw object last.
     for (int i = 0; i < m_Holders.GetCount(); ++i)
         m_Holders.GetAt(i)->ReleaseTiles();
-    if (m_pClipper != NULL) {
-        m_pClipper->Release();
-        m_pClipper = NULL;
-    }
-    if (m_pBackBuffer != NULL) {
-        m_pBackBuffer->Release();
-        m_pBackBuffer = NULL;
-    }
-    if (m_pPrimary != NULL) {
-        m_pPrimary->Release();
-        m_pPrimary = NULL;
-    }
-    if (m_pDD != NULL) {
-        m_pDD->Release();
-        m_pDD = NULL;
-    }
+    SafeRelease(m_pClipper);
+    SafeRelease(m_pBackBuffer);
+    SafeRelease(m_pPrimary);
+    SafeRelease(m_pDD);
 }

@@ -15,6 +15,17 @@
 
 class CDDSurfaceHolder;
 
+// Gives up the reference an interface pointer holds, if it holds one, and sets the pointer
+// to NULL in the same step.
+template <class TYPE>
+inline void SafeRelease(TYPE*& pInterface)
+{
+    if (pInterface != NULL) {
+        pInterface->Release();
+        pInterface = NULL;
+    }
+}
+
 class CDDirectDrawHolder {
 public:
     CDDirectDrawHolder();

@@ -13,25 +13,15 @@ BOOL CDDirectDrawHolder::SetupMode(DWORD dwWidth, DWORD dwHeight, DWORD dwBPP, B
     // Present follows the request even when the set-up below fails.
     m_bFullScreen = bFullScreen;
 
-    if (m_pClipper != NULL) {
-        m_pClipper->Release();
-        m_pClipper = NULL;
-    }
-    if (m_pBackBuffer != NULL) {
-        m_pBackBuffer->Release();
-        m_pBackBuffer = NULL;
-    }
-    if (m_pPrimary != NULL) {
-        m_pPrimary->Release();
-        m_pPrimary = NULL;
-    }
+    SafeRelease(m_pClipper);
+    SafeRelease(m_pBackBuffer);
+    SafeRelease(m_pPrimary);
     if (m_pDD == NULL)
         return FALSE;
 
     DWORD dwLevel = bFullScreen ? (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) : DDSCL_NORMAL;
     if (FAILED(m_pDD->SetCooperativeLevel(m_hWnd, dwLevel))) {
-        m_pDD->Release();
-        m_pDD = NULL;
+        SafeRelease(m_pDD);
         return FALSE;
     }
 
@@ -97,8 +87,7 @@ BOOL CDDirectDrawHolder::SetupMode(DWORD dwWidth, DWORD dwHeight, DWORD dwBPP, B
     // SetClipper gave the primary a reference of its own, so the holder gives up the one
     // CreateClipper gave it: the clipper then lives exactly as long as the primary, and
     // ReleaseAll and the next set-up find m_pClipper NULL and release it nowhere else.
-    m_pClipper->Release();
-    m_pClipper = NULL;
+    SafeRelease(m_pClipper);
     return TRUE;
 }
 

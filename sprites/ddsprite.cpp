@@ -14,10 +14,7 @@ CDDSurfaceList::CDDSurfaceList(LPDIRECTDRAWSURFACE pSurface, const RECT& rcTile)
 
 CDDSurfaceList::~CDDSurfaceList()
 {
-    if (m_pSurface != NULL) {
-        m_pSurface->Release();
-        m_pSurface = NULL;
-    }
+    SafeRelease(m_pSurface);
 }
 
 CDDSurfaceHolder* CDDirectDrawHolder::CreateSurfaceHolder(LPCSTR lpszFileName, RECT rcSource, COLORREF crColorKey)
@@ -151,8 +148,7 @@ BOOL CDDSurfaceHolder::Load()
                 LPDIRECTDRAWSURFACE pSurface = CreateTileSurface(hdc, rcTile);
                 CDDSurfaceList* pTile = new (std::nothrow) CDDSurfaceList(pSurface, rcTile);
                 if (pTile == NULL) {
-                    if (pSurface != NULL)
-                        pSurface->Release();
+                    SafeRelease(pSurface);
                     bOutOfMemory = TRUE;
                     break;
                 }
