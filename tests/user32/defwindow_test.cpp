@@ -8,16 +8,7 @@ using testing::ElementsAre;
 
 namespace {
 
-class DefWindow : public User32Test {
-public:
-    COLORREF pixel(int x, int y)
-    {
-        HDC dc = GetDC(nullptr);
-        COLORREF color = GetPixel(dc, x, y);
-        ReleaseDC(nullptr, dc);
-        return color;
-    }
-};
+class DefWindow : public User32Test {};
 
 TEST_F(DefWindow, CloseDestroysTheWindow)
 {

@@ -87,13 +87,6 @@ public:
             out.push_back(r.wparam);
         return out;
     }
-    COLORREF pixel(int x, int y)
-    {
-        HDC dc = GetDC(nullptr);
-        COLORREF color = GetPixel(dc, x, y);
-        ReleaseDC(nullptr, dc);
-        return color;
-    }
 };
 
 TEST_F(Menus, CallsOnMenusReportTheirItems)

@@ -10,13 +10,6 @@ namespace {
 
 class Painting : public User32Test {
 public:
-    COLORREF pixel(int x, int y)
-    {
-        HDC dc = GetDC(nullptr);
-        COLORREF color = GetPixel(dc, x, y);
-        ReleaseDC(nullptr, dc);
-        return color;
-    }
     void fill(HDC dc, int left, int top, int right, int bottom, COLORREF color)
     {
         RECT r { left, top, right, bottom };

@@ -226,6 +226,15 @@ public:
         return hwnd;
     }
 
+    // What the screen shows at (x, y).
+    COLORREF pixel(int x, int y)
+    {
+        HDC dc = GetDC(nullptr);
+        COLORREF color = GetPixel(dc, x, y);
+        ReleaseDC(nullptr, dc);
+        return color;
+    }
+
     void queue(const host::Event& event) { m_host->events.push_back(event); }
     void pause()
     {
