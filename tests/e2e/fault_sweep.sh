@@ -125,13 +125,13 @@ unexplained_leaks() {
   while [ "$grown" = 1 ]; do
     grown=0
     local more
-    more=$(grep -F -f <(printf '%s\n' $handles) <<< "$leaks" | grep -oE 'h[a-z]+#[0-9]+' | sort -u)
+    more=$(grep -w -F -f <(printf '%s\n' $handles) <<< "$leaks" | grep -oE 'h[a-z]+#[0-9]+' | sort -u)
     if [ "$(printf '%s\n' $handles $more | sort -u | wc -l)" -gt "$(printf '%s\n' $handles | wc -l)" ]; then
       handles=$(printf '%s\n' $handles $more | sort -u)
       grown=1
     fi
   done
-  grep -v -F -f <(printf '%s\n' $handles) <<< "$leaks" || true
+  grep -v -w -F -f <(printf '%s\n' $handles) <<< "$leaks" || true
 }
 
 # One faulted run in a folder of its own; prints "NAME#N ok", "NAME#N ok (how it ended)" or
@@ -152,7 +152,7 @@ sweep_one() {
   [ -n "$fault_line" ] || why="the fault was not injected"
   if grep -q '^w32: misuse:' stderr.txt; then why="${why:+$why; }$(grep -m1 '^w32: misuse:' stderr.txt)"; fi
   if grep -qE 'AddressSanitizer|LeakSanitizer|runtime error:' stderr.txt; then why="${why:+$why; }a sanitizer report"; fi
-  expected=$(grep -F "$spec|" ../boxes.txt | cut -d'|' -f2- || true)
+  expected=$(awk -F'|' -v spec="$spec" '$1 == spec { print $2 "|" $3 }' ../boxes.txt)
   shown=$(sed -n 's/^MessageBoxA([^,]*,"\([^"]*\)","\([^"]*\)",0x0) = .*/\1|\2/p' trace.txt)
   others=$(grep '^MessageBoxA(' trace.txt | grep -v ',0x0) = ' || true)
   if [ "$shown" != "$expected" ] || [ -n "$others" ]; then
