@@ -44,6 +44,8 @@ struct RectCase {
     bool draws;
 };
 
+void PrintTo(const RectCase& c, std::ostream* out) { *out << c.name; }
+
 class BltRectangles : public Blits, public testing::WithParamInterface<RectCase> {};
 
 TEST_P(BltRectangles, AreCheckedAgainstBothSurfaces)

@@ -28,6 +28,8 @@ struct CreateCase {
     HRESULT expected;
 };
 
+void PrintTo(const CreateCase& c, std::ostream* out) { *out << c.name; }
+
 class Create : public testing::TestWithParam<CreateCase> {
 protected:
     void SetUp() override { w32test::reset_platform(machine_with_broken_device()); }

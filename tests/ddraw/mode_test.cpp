@@ -13,6 +13,8 @@ struct LevelCase {
     HRESULT expected;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* out) { *out << c.name; }
+
 class CooperativeLevel : public Platform, public testing::WithParamInterface<LevelCase> {};
 
 TEST_P(CooperativeLevel, ChecksFlagsAndWindow)

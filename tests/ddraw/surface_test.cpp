@@ -18,6 +18,8 @@ struct CreateCase {
     HRESULT expected;
 };
 
+void PrintTo(const CreateCase& c, std::ostream* out) { *out << c.name; }
+
 constexpr DWORD kSize = sizeof(DDSURFACEDESC);
 constexpr DWORD kPlain = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
 constexpr DWORD kFlipCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
@@ -183,6 +185,8 @@ struct BusyCase {
     enum { Lock, GetDC, Blt, BltOntoOther } action;
     HRESULT expected;
 };
+
+void PrintTo(const BusyCase& c, std::ostream* out) { *out << c.name; }
 
 class Busy : public Surfaces, public testing::WithParamInterface<BusyCase> {};
 

@@ -12,6 +12,8 @@ struct DibRefusal {
     void (*spoil)(test::DibInfo& info);
 };
 
+void PrintTo(const DibRefusal& c, std::ostream* out) { *out << c.name; }
+
 class CreateDIBSectionRefusal : public testing::TestWithParam<DibRefusal> {
 protected:
     test::CleanPlatform platform;

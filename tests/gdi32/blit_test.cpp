@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iomanip>
 #include <tuple>
 
 namespace {
@@ -51,6 +52,11 @@ struct PixelCase {
     COLORREF kept;  // what SetPixel answers and GetPixel reads back
     uint32_t raw;   // the bits in memory
 };
+
+void PrintTo(const PixelCase& c, std::ostream* out)
+{
+    *out << test::format_name(c.format) << ", COLORREF 0x" << std::hex << std::setw(8) << std::setfill('0') << c.asked;
+}
 
 uint32_t default_index_of(COLORREF c)
 {
@@ -183,6 +189,8 @@ struct RopCase {
     DWORD rop;
     COLORREF expected;
 };
+
+void PrintTo(const RopCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr COLORREF rop_dst = RGB(0x0F, 0xF0, 0x33), rop_src = RGB(0x55, 0x55, 0xFF), rop_brush = RGB(0x80, 0x00, 0x01);
 

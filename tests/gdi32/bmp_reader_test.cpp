@@ -59,6 +59,8 @@ struct GoodCase {
     std::vector<uint32_t> palette {};
 };
 
+void PrintTo(const GoodCase& c, std::ostream* out) { *out << c.name; }
+
 class BmpDecode : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(BmpDecode, GivesTheIntendedPicture)
@@ -237,6 +239,8 @@ struct BadCase {
     BmpError expected;
 };
 
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }
+
 // A valid 2x2 8-bit file for each case to break.
 BmpFile valid_file()
 {
@@ -346,6 +350,8 @@ struct FileCase {
     std::string (*make)(const std::filesystem::path& folder); // gives the path to read
     BmpError expected;
 };
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 
 class BmpReadFile : public testing::TestWithParam<FileCase> {
 protected:

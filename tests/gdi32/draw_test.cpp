@@ -77,6 +77,8 @@ struct EdgeCase {
     RECT adjusted;
 };
 
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
 class Edges : public Shapes, public testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(Edges, PaintTheClassicBorders)

@@ -125,6 +125,8 @@ struct DrawCase {
     px::Format format;
 };
 
+void PrintTo(const DrawCase& c, std::ostream* out) { *out << c.name; }
+
 class FontDraw : public testing::TestWithParam<DrawCase> {};
 
 TEST_P(FontDraw, SetsPixelsOnlyInsideTheClipAndTheSameEveryTime)

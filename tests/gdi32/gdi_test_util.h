@@ -140,3 +140,10 @@ struct TempDir {
 };
 
 }
+
+namespace px {
+
+// Test names show a format by its name, not as the bytes of an enumeration.
+inline void PrintTo(Format format, std::ostream* out) { *out << test::format_name(format); }
+
+}

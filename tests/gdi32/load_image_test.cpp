@@ -24,6 +24,8 @@ struct LoadCase {
     COLORREF top_left, top_right, bottom_left, bottom_right;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+
 const std::vector<uint32_t> four_colors = { 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF }; // 0x00RRGGBB
 
 const LoadCase load_cases[] = {
@@ -113,6 +115,8 @@ struct FailureCase {
     std::vector<uint8_t> bytes; // written to the file; the file is left out when empty
     DWORD error;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class LoadImageFailure : public testing::TestWithParam<FailureCase> {
 protected:

@@ -79,6 +79,8 @@ struct AlignCase {
     bool returns_offset;
 };
 
+void PrintTo(const AlignCase& c, std::ostream* out) { *out << c.name; }
+
 class DrawTextAlignment : public DrawTextLayout, public testing::WithParamInterface<AlignCase> {};
 
 TEST_P(DrawTextAlignment, PlacesTheLineInTheRectangle)

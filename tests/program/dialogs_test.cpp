@@ -410,6 +410,8 @@ struct AnswerCase {
     INT_PTR answer;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
 class DialogAnswers : public ProgramTest, public testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(DialogAnswers, AnswerAsTheTableSays)

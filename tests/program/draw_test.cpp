@@ -21,6 +21,8 @@ struct DrawCase {
     std::vector<Blitted> blits;
 };
 
+void PrintTo(const DrawCase& c, std::ostream* out) { *out << c.name; }
+
 const RECT k_logo = { 0, 0, 260, 290 };
 const std::vector<RECT> k_logo_tile = { { 0, 0, 260, 290 } };
 const RECT k_wide = { 0, 0, 150, 50 };

@@ -21,6 +21,8 @@ struct InitializeCase {
     bool level_requested;
 };
 
+void PrintTo(const InitializeCase& c, std::ostream* out) { *out << c.name; }
+
 class HolderInitialize : public ProgramTest, public testing::WithParamInterface<InitializeCase> {
 protected:
     rt::MachineConfig machine_config() override
@@ -191,6 +193,8 @@ struct SetupCase {
     bool directdraw, primary, back_buffer, clipper;
     Screen screen;
 };
+
+void PrintTo(const SetupCase& c, std::ostream* out) { *out << c.name; }
 
 class HolderSetupMode : public ProgramTest, public testing::WithParamInterface<SetupCase> {};
 

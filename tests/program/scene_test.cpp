@@ -36,6 +36,8 @@ struct OrbitCase {
     POINT orbiter;
 };
 
+void PrintTo(const OrbitCase& c, std::ostream* out) { *out << c.name; }
+
 class SceneOrbit : public Scene, public testing::WithParamInterface<OrbitCase> {};
 
 TEST_P(SceneOrbit, PlacesTheOrbiterByTheTruncatedCircle)

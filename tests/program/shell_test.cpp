@@ -22,6 +22,8 @@ struct WndProcCase {
     int dialog;     // the dialog resource opened, 0 for none
 };
 
+void PrintTo(const WndProcCase& c, std::ostream* out) { *out << c.name; }
+
 class ShellWndProc : public ProgramTest, public testing::WithParamInterface<WndProcCase> {};
 
 TEST_P(ShellWndProc, AnswersAndPassesOnAsTheTableSays)
@@ -88,6 +90,8 @@ struct ActivateCase {
     WORD minimized;
     BOOL active;
 };
+
+void PrintTo(const ActivateCase& c, std::ostream* out) { *out << c.name; }
 
 class ShellActivate : public ProgramTest, public testing::WithParamInterface<ActivateCase> {};
 
@@ -341,6 +345,8 @@ struct StartFailureCase {
     const char* fault;
     int message_boxes;
 };
+
+void PrintTo(const StartFailureCase& c, std::ostream* out) { *out << c.name; }
 
 class ShellStartFailure : public ShellWinMain, public testing::WithParamInterface<StartFailureCase> {};
 

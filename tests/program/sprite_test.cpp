@@ -17,6 +17,8 @@ struct TilingCase {
     std::vector<RECT> tiles;
 };
 
+void PrintTo(const TilingCase& c, std::ostream* out) { *out << c.name; }
+
 class SpriteTiling : public ProgramTest, public testing::WithParamInterface<TilingCase> {};
 
 TEST_P(SpriteTiling, CutsTheSourceIntoScreenSizedTiles)

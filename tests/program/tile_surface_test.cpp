@@ -84,6 +84,8 @@ struct MatchCase {
     int64_t expected; // -1: whatever index the palette gives, checked by reading it back
 };
 
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
+
 class ColorMatchFormats : public ProgramTest, public testing::WithParamInterface<MatchCase> {
 protected:
     rt::MachineConfig machine_config() override { return machine_with_desktop(GetParam().bits, GetParam().rgb555); }

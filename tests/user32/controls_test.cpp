@@ -18,6 +18,7 @@ constexpr int k_id = 1001;
 enum class Kind { List, Combo };
 
 const char* kind_name(Kind kind) { return kind == Kind::List ? "list" : "combo"; }
+void PrintTo(Kind kind, std::ostream* out) { *out << kind_name(kind); }
 
 struct Notification {
     int id;
@@ -133,6 +134,8 @@ struct AnswerCase {
     LRESULT expected;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
 class ListAnswers : public ControlsTest, public testing::WithParamInterface<std::tuple<Kind, AnswerCase>> {};
 
 TEST_P(ListAnswers, AsDocumented)
@@ -229,6 +232,8 @@ struct SortCase {
     std::vector<std::string> sorted;
 };
 
+void PrintTo(const SortCase& c, std::ostream* out) { *out << c.name; }
+
 class ListSorting : public ControlsTest, public testing::WithParamInterface<std::tuple<Kind, SortCase>> {};
 
 TEST_P(ListSorting, KeepsTheEntriesInTheirOrder)
@@ -273,6 +278,8 @@ const char* removal_name(Removal removal)
     default: return "delete_each";
     }
 }
+
+void PrintTo(Removal removal, std::ostream* out) { *out << removal_name(removal); }
 
 class DeleteItems : public ControlsTest, public testing::WithParamInterface<std::tuple<Kind, Removal>> {};
 
@@ -323,6 +330,8 @@ struct ListKeyCase {
     int selection;
     int changes; // LBN_SELCHANGE notifications
 };
+
+void PrintTo(const ListKeyCase& c, std::ostream* out) { *out << c.name; }
 
 class ListBoxKeys : public ControlsTest, public testing::WithParamInterface<ListKeyCase> {};
 
@@ -608,6 +617,8 @@ struct EditCase {
     std::vector<unsigned> keys; // with Shift held for those above 0xFFFF
     const char* expected;
 };
+
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr unsigned k_shift = 0x10000;
 

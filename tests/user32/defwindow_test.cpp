@@ -56,6 +56,8 @@ struct HitCase {
     LRESULT expected;
 };
 
+void PrintTo(const HitCase& c, std::ostream* out) { *out << c.name; }
+
 class HitTest : public User32Test, public testing::WithParamInterface<HitCase> {};
 
 TEST_P(HitTest, AnswersFromTheGeometry)

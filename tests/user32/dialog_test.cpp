@@ -236,6 +236,8 @@ struct KeyCase {
     INT_PTR expected;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
 class DialogKeys : public DialogTest, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(DialogKeys, EndTheDialogAsDocumented)
@@ -299,6 +301,8 @@ struct DefIdCase {
     INT_PTR answer; // what the procedure returns after setting DWLP_MSGRESULT
     INT_PTR expected;
 };
+
+void PrintTo(const DefIdCase& c, std::ostream* out) { *out << c.name; }
 
 class DialogDefaultId : public DialogTest, public testing::WithParamInterface<DefIdCase> {};
 
@@ -396,6 +400,8 @@ struct FailureCase {
     INT_PTR expected;
     DWORD error;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class DialogFailures : public DialogTest, public testing::WithParamInterface<FailureCase> {};
 

@@ -131,6 +131,8 @@ struct KeyCase {
     WPARAM ch;       // what TranslateMessage makes of it; 0 for nothing
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
 class Keys : public User32Test, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Keys, ReachTheFocusWindowAndTranslate)

@@ -68,6 +68,8 @@ struct AnswerCase {
     int expected;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
 class MessageBoxAnswers : public MessageBoxTest, public testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(MessageBoxAnswers, AsTheUserChose)
@@ -101,6 +103,8 @@ struct CaptionCase {
     const char* caption;
     const char* shown;
 };
+
+void PrintTo(const CaptionCase& c, std::ostream* out) { *out << c.name; }
 
 class MessageBoxCaptions : public MessageBoxTest, public testing::WithParamInterface<CaptionCase> {};
 
@@ -185,6 +189,8 @@ struct FailCase {
     std::function<int(HWND owner)> call;
     DWORD error;
 };
+
+void PrintTo(const FailCase& c, std::ostream* out) { *out << c.name; }
 
 class MessageBoxFailures : public MessageBoxTest, public testing::WithParamInterface<FailCase> {};
 

@@ -18,6 +18,8 @@ struct RectCase {
     RECT united;
 };
 
+void PrintTo(const RectCase& c, std::ostream* out) { *out << c.name; }
+
 class Rects : public testing::TestWithParam<RectCase> {};
 
 bool same(const RECT& x, const RECT& y)

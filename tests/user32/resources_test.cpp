@@ -28,6 +28,8 @@ struct LookupCase {
     int expected; // index into k_entries, -1 for none
 };
 
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
+
 class FindResource : public testing::TestWithParam<LookupCase> {};
 
 TEST_P(FindResource, PrefersTheClosestLanguage)

@@ -179,6 +179,8 @@ struct MalformedCase {
     Bytes data;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
+
 class Malformed : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(Malformed, IsRefused)

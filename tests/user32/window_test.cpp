@@ -270,6 +270,8 @@ struct AdjustCase {
     RECT expected;
 };
 
+void PrintTo(const AdjustCase& c, std::ostream* out) { *out << c.name; }
+
 class AdjustWindowRect : public testing::TestWithParam<AdjustCase> {};
 
 TEST_P(AdjustWindowRect, AddsTheFrameTheStylesMake)

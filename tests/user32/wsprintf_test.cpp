@@ -17,6 +17,8 @@ struct FormatCase {
     const char* expected;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
+
 #define CASE(name, expected, ...) \
     FormatCase { name, [](char* b) { int n = wsprintfA(b, __VA_ARGS__); return std::string(b, static_cast<size_t>(n)); }, expected }
 
