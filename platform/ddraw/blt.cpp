@@ -156,6 +156,11 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE src_face, LPRECT src_
     // With a clipper the destination may reach past the surface: the clip cuts it.
     if (inverted(request.dest) || (!m_clipper && !inside(request.dest, bounds())))
         return call.hresult(DDERR_INVALIDRECT);
+    // Sizes are worked out in int further on: a clipped destination may reach past the
+    // surface, but not so far that its width or height leaves int.
+    if (int64_t { request.dest.right } - request.dest.left > INT32_MAX
+        || int64_t { request.dest.bottom } - request.dest.top > INT32_MAX)
+        return call.hresult(DDERR_INVALIDRECT);
     request.source = src;
     request.clip = true;
     if (fill) {
