@@ -47,11 +47,18 @@ inline LRESULT CALLBACK test_window_proc(HWND hwnd, UINT message, WPARAM wparam,
     return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
-inline DDSURFACEDESC offscreen_desc(int width, int height)
+// An empty description with its size set, as every call that takes or fills one asks.
+inline DDSURFACEDESC sized_desc()
 {
     DDSURFACEDESC desc;
     std::memset(&desc, 0, sizeof desc);
     desc.dwSize = sizeof desc;
+    return desc;
+}
+
+inline DDSURFACEDESC offscreen_desc(int width, int height)
+{
+    DDSURFACEDESC desc = sized_desc();
     desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
     desc.dwWidth = static_cast<DWORD>(width);
     desc.dwHeight = static_cast<DWORD>(height);
@@ -61,9 +68,7 @@ inline DDSURFACEDESC offscreen_desc(int width, int height)
 
 inline DDSURFACEDESC primary_desc(DWORD back_buffers = 0)
 {
-    DDSURFACEDESC desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.dwSize = sizeof desc;
+    DDSURFACEDESC desc = sized_desc();
     desc.dwFlags = DDSD_CAPS;
     desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
     if (back_buffers) {
@@ -86,9 +91,7 @@ inline DDBLTFX fill_fx(DWORD colour)
 // Reads one raw pixel through Lock; 0xDEADBEEF when the surface cannot be locked.
 inline uint32_t pixel(IDirectDrawSurface* surface, int x, int y)
 {
-    DDSURFACEDESC desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.dwSize = sizeof desc;
+    DDSURFACEDESC desc = sized_desc();
     if (surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK)
         return 0xDEADBEEF;
     px::Canvas canvas;

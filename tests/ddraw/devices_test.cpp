@@ -162,9 +162,7 @@ TEST_F(DisplayModes, ReportEachSizeAndDepthOnceWithItsFormat)
 TEST_F(DisplayModes, RefreshRatesMatchingAndCancelling)
 {
     IDirectDraw2* dd = create_dd();
-    DDSURFACEDESC match;
-    std::memset(&match, 0, sizeof match);
-    match.dwSize = sizeof match;
+    DDSURFACEDESC match = ddtest::sized_desc();
     match.dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
     match.dwWidth = 640;
     match.dwHeight = 480;
@@ -190,9 +188,7 @@ TEST_F(DisplayModes, RefreshRatesMatchingAndCancelling)
 TEST_F(DisplayModes, GetDisplayModeDescribesTheDesktop)
 {
     IDirectDraw2* dd = create_dd();
-    DDSURFACEDESC desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.dwSize = sizeof desc;
+    DDSURFACEDESC desc = ddtest::sized_desc();
     ASSERT_EQ(dd->GetDisplayMode(&desc), DD_OK);
     EXPECT_EQ(desc.dwWidth, 800u);
     EXPECT_EQ(desc.dwHeight, 600u);

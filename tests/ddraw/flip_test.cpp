@@ -30,9 +30,7 @@ protected:
 
 TEST_F(FlipChain, TheBackBufferIsAttachedInTheDisplayFormat)
 {
-    DDSURFACEDESC desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.dwSize = sizeof desc;
+    DDSURFACEDESC desc = ddtest::sized_desc();
     ASSERT_EQ(m_back->GetSurfaceDesc(&desc), DD_OK);
     EXPECT_EQ(desc.dwWidth, 640u);
     EXPECT_EQ(desc.dwHeight, 480u);
@@ -119,9 +117,7 @@ TEST_F(FlipChain, OnlyAFlipChainFlips)
     EXPECT_EQ(m_front->Flip(plain, DDFLIP_WAIT), DDERR_INVALIDPARAMS);
     EXPECT_EQ(m_front->Flip(m_back, DDFLIP_WAIT), DD_OK);
     EXPECT_EQ(m_front->Flip(nullptr, DDFLIP_EVEN), DDERR_INVALIDPARAMS);
-    DDSURFACEDESC desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.dwSize = sizeof desc;
+    DDSURFACEDESC desc = ddtest::sized_desc();
     ASSERT_EQ(m_back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
     EXPECT_EQ(m_front->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACEBUSY);
     m_back->Unlock(nullptr);

@@ -58,9 +58,7 @@ TEST_P(CreateSurface, ChecksTheRequest)
     EXPECT_EQ(dd->CreateSurface(&desc, &surface, nullptr), c.expected);
     if (c.expected == DD_OK) {
         ASSERT_NE(surface, nullptr);
-        DDSURFACEDESC got;
-        std::memset(&got, 0, sizeof got);
-        got.dwSize = sizeof got;
+        DDSURFACEDESC got = ddtest::sized_desc();
         ASSERT_EQ(surface->GetSurfaceDesc(&got), DD_OK);
         if (c.flags & DDSD_WIDTH) {
             EXPECT_EQ(got.dwWidth, c.width);
@@ -141,9 +139,7 @@ TEST_F(Surfaces, OnePrimaryPerObjectAtATime)
 
     // The primary is the screen: its description is the display mode's, as the program's
     // windowed back buffer copies it.
-    DDSURFACEDESC got;
-    std::memset(&got, 0, sizeof got);
-    got.dwSize = sizeof got;
+    DDSURFACEDESC got = ddtest::sized_desc();
     ASSERT_EQ(second->GetSurfaceDesc(&got), DD_OK);
     EXPECT_EQ(got.dwWidth, 800u);
     EXPECT_EQ(got.dwHeight, 600u);
@@ -155,9 +151,7 @@ TEST_F(Surfaces, OnePrimaryPerObjectAtATime)
 TEST_F(Surfaces, LockGivesTheMemoryOfTheRectangle)
 {
     IDirectDrawSurface* surface = create_surface(m_dd, ddtest::offscreen_desc(20, 10));
-    DDSURFACEDESC whole;
-    std::memset(&whole, 0, sizeof whole);
-    whole.dwSize = sizeof whole;
+    DDSURFACEDESC whole = ddtest::sized_desc();
     ASSERT_EQ(surface->Lock(nullptr, &whole, DDLOCK_WAIT, nullptr), DD_OK);
     EXPECT_EQ(whole.dwWidth, 20u);
     EXPECT_EQ(whole.ddpfPixelFormat.dwRGBBitCount, 32u);
@@ -195,9 +189,7 @@ TEST_P(Busy, ALockOrADcKeepsTheSurfaceToItself)
     const BusyCase& c = GetParam();
     IDirectDrawSurface* surface = create_surface(m_dd, ddtest::offscreen_desc(8, 8));
     IDirectDrawSurface* other = create_surface(m_dd, ddtest::offscreen_desc(8, 8));
-    DDSURFACEDESC desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.dwSize = sizeof desc;
+    DDSURFACEDESC desc = ddtest::sized_desc();
     HDC dc = nullptr;
     if (c.hold_lock)
         ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
