@@ -16,7 +16,6 @@ using namespace user32test;
 
 constexpr WORD k_button = 0x0080, k_edit = 0x0081, k_static = 0x0082;
 constexpr int k_name_label = 100, k_name_field = 101;
-constexpr INT_PTR k_left_open = 77; // how the idle owner ends a dialog that input did not end
 
 // A DLGTEMPLATE in memory, laid out as the documented records say.
 class TemplateBuilder {
@@ -123,7 +122,7 @@ INT_PTR CALLBACK test_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPAR
     }
 }
 
-class DialogTest : public User32Test {
+class DialogTest : public ModalTest {
 public:
     using User32Test::alt_key;
     using User32Test::key;
@@ -138,37 +137,14 @@ public:
 protected:
     void SetUp() override
     {
-        User32Test::SetUp();
+        ModalTest::SetUp();
         script() = Script {};
-        owner = shown_window(50, 50, 500, 400);
-        // The owner hears when the dialog waits for input: the first time the test may look
-        // and queue more; once all input is taken, a dialog still open is ended from here.
-        handler() = [this](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
-            if (hwnd != owner || message != WM_ENTERIDLE)
-                return false;
-            idle_reasons.push_back(static_cast<UINT>(wparam));
-            HWND dialog = reinterpret_cast<HWND>(lparam);
-            if (on_idle) {
-                auto once = std::move(on_idle);
-                on_idle = nullptr;
-                once(dialog);
-            }
-            // EndDialog hides a modal dialog at once, so a hidden one has been answered.
-            if (m_host->events.empty() && IsWindowVisible(dialog))
-                EndDialog(dialog, k_left_open);
-            result = 0;
-            return true;
-        };
     }
 
     INT_PTR run(const TemplateBuilder& t)
     {
         return DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.get(), owner, test_dialog_proc, 42);
     }
-
-    HWND owner = nullptr;
-    std::function<void(HWND)> on_idle;
-    std::vector<UINT> idle_reasons;
 };
 
 TEST_F(DialogTest, DisablesTheOwnerWhileUpAndGivesItBackBeforeTheDialogGoes)

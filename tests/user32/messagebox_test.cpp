@@ -11,10 +11,9 @@ namespace {
 
 using namespace user32test;
 
-constexpr int k_left_open = 77;
 constexpr int k_text_id = 0xFFFF;
 
-class MessageBoxTest : public User32Test {
+class MessageBoxTest : public ModalTest {
 public:
     using User32Test::alt_key;
     using User32Test::key;
@@ -27,38 +26,12 @@ public:
     }
 
 protected:
-    void SetUp() override
-    {
-        User32Test::SetUp();
-        owner = shown_window(50, 50, 500, 400);
-        // When all input is taken: the first time the test may look at the box and queue
-        // more; a box still open after that is ended from here.
-        handler() = [this](HWND hwnd, UINT message, WPARAM, LPARAM lparam, LRESULT& result) {
-            if (hwnd != owner || message != WM_ENTERIDLE)
-                return false;
-            HWND box = reinterpret_cast<HWND>(lparam);
-            if (on_idle) {
-                auto once = std::move(on_idle);
-                on_idle = nullptr;
-                once(box);
-            }
-            // EndDialog hides a modal dialog at once, so a hidden one has been answered.
-            if (m_host->events.empty() && IsWindowVisible(box))
-                EndDialog(box, k_left_open);
-            result = 0;
-            return true;
-        };
-    }
-
     std::string text_of(HWND hwnd)
     {
         char text[256] {};
         GetWindowTextA(hwnd, text, sizeof text);
         return text;
     }
-
-    HWND owner = nullptr;
-    std::function<void(HWND)> on_idle;
 };
 
 struct AnswerCase {

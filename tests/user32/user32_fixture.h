@@ -283,4 +283,39 @@ public:
     FakeHost* m_host = nullptr;
 };
 
+// What the idle owner of a modal test ends a dialog or message box with that input did not end.
+constexpr int k_left_open = 77;
+
+// Modal windows (dialogs, message boxes) shown over `owner`. The owner hears when the modal
+// loop waits for input: the first time, on_idle may look at the modal window and queue more;
+// once all input is taken, one still open is ended from here with k_left_open.
+class ModalTest : public User32Test {
+protected:
+    void SetUp() override
+    {
+        User32Test::SetUp();
+        owner = shown_window(50, 50, 500, 400);
+        handler() = [this](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+            if (hwnd != owner || message != WM_ENTERIDLE)
+                return false;
+            idle_reasons.push_back(static_cast<UINT>(wparam));
+            HWND modal = reinterpret_cast<HWND>(lparam);
+            if (on_idle) {
+                auto once = std::move(on_idle);
+                on_idle = nullptr;
+                once(modal);
+            }
+            // EndDialog hides a modal dialog at once, so a hidden one has been answered.
+            if (m_host->events.empty() && IsWindowVisible(modal))
+                EndDialog(modal, k_left_open);
+            result = 0;
+            return true;
+        };
+    }
+
+    HWND owner = nullptr;
+    std::function<void(HWND)> on_idle;
+    std::vector<UINT> idle_reasons; // what each WM_ENTERIDLE said the loop was
+};
+
 }
