@@ -578,31 +578,32 @@ BOOL WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
     return call.result(TRUE);
 }
 
-HDC WINAPI GetDC(HWND hwnd)
-{
-    rt::CallTrace call("GetDC", hwnd);
+namespace {
 
+// What GetDC and GetWindowDC give: a DC on that area of the window, or without a window on
+// the whole screen, unclipped.
+HDC get_dc(rt::CallTrace& call, HWND hwnd, Area area)
+{
     Window* window = hwnd ? find_window(hwnd) : nullptr;
     if (hwnd && !window)
         return call.fail(HDC(nullptr), ERROR_INVALID_WINDOW_HANDLE);
     if (call.fault_requested())
         return call.fail(HDC(nullptr), ERROR_NOT_ENOUGH_MEMORY);
-    // Without a window: the whole screen, unclipped.
-    HDC dc = window ? window_dc(*window, Area::Client, nullptr) : screen_dc();
-    return call.result(dc);
+    return call.result(window ? window_dc(*window, area, nullptr) : screen_dc());
+}
+
+}
+
+HDC WINAPI GetDC(HWND hwnd)
+{
+    rt::CallTrace call("GetDC", hwnd);
+    return get_dc(call, hwnd, Area::Client);
 }
 
 HDC WINAPI GetWindowDC(HWND hwnd)
 {
     rt::CallTrace call("GetWindowDC", hwnd);
-
-    Window* window = hwnd ? find_window(hwnd) : nullptr;
-    if (hwnd && !window)
-        return call.fail(HDC(nullptr), ERROR_INVALID_WINDOW_HANDLE);
-    if (call.fault_requested())
-        return call.fail(HDC(nullptr), ERROR_NOT_ENOUGH_MEMORY);
-    HDC dc = window ? window_dc(*window, Area::Window, nullptr) : screen_dc();
-    return call.result(dc);
+    return get_dc(call, hwnd, Area::Window);
 }
 
 int WINAPI ReleaseDC(HWND hwnd, HDC dc)

@@ -75,6 +75,27 @@ TEST_F(Painting, DCsStartAtTheClientOrWindowOriginAndStayInsideWhatShows)
     EXPECT_EQ(ReleaseDC(hwnd, dc), 0); // already released
 }
 
+TEST_F(Painting, WindowDcsFailAsDocumented)
+{
+    HWND gone = create(WS_POPUP, 0, 0, 10, 10);
+    DestroyWindow(gone);
+    struct Getter {
+        const char* name;
+        decltype(&GetDC) get;
+    };
+    for (const Getter& g : { Getter { "GetDC", GetDC }, Getter { "GetWindowDC", GetWindowDC } }) {
+        SetLastError(0);
+        EXPECT_EQ(g.get(gone), nullptr) << g.name;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE)) << g.name;
+        w32test::inject_fault(g.name, 1);
+        EXPECT_EQ(g.get(nullptr), nullptr) << g.name;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY)) << g.name;
+        HDC screen = g.get(nullptr); // no window: the screen
+        EXPECT_NE(screen, nullptr) << g.name;
+        EXPECT_EQ(ReleaseDC(nullptr, screen), 1) << g.name;
+    }
+}
+
 TEST_F(Painting, AParentClipsItsChildrenOnlyWithClipChildren)
 {
     for (DWORD clip : { DWORD(0), DWORD(WS_CLIPCHILDREN) }) {
