@@ -5,8 +5,9 @@
 //
 // The rules, written out here as plainly as they can be:
 // - The destination rectangle (the whole surface when NULL) must not be inverted, and must
-//   lie inside the surface unless a clipper cuts it; the source rectangle must not be
-//   inverted and must lie inside the source. Else DDERR_INVALIDRECT, and nothing changes.
+//   lie inside the surface unless a clipper cuts it, and even then have a width and height
+//   that fit in an int; the source rectangle must not be inverted and must lie inside the
+//   source. Else DDERR_INVALIDRECT, and nothing changes.
 //   Source and destination of other formats give DDERR_INVALIDPIXELFORMAT.
 // - An empty rectangle draws nothing and succeeds. A clipper without a clip list gives
 //   DDERR_NOCLIPLIST.
@@ -179,6 +180,8 @@ HRESULT expected_blit(const Case& c, const Memory& source, Memory& dest, Alterna
         return DDERR_INVALIDPIXELFORMAT;
     RECT d = c.dest_null ? RECT { 0, 0, dest.width, dest.height } : c.dest;
     if (inverted(d) || (!c.use_clipper && !inside(d, dest.width, dest.height)))
+        return DDERR_INVALIDRECT;
+    if (int64_t { d.right } - d.left > INT32_MAX || int64_t { d.bottom } - d.top > INT32_MAX)
         return DDERR_INVALIDRECT;
     RECT s = c.src_null ? RECT { 0, 0, source.width, source.height } : c.src;
     if (!fill && (inverted(s) || !inside(s, source.width, source.height)))
