@@ -117,46 +117,44 @@ void draw_line(const Dc& dc, int64_t x0, int64_t y0, int64_t x1, int64_t y1, COL
     }
 }
 
+enum class BrushPaint { Fill, Frame };
+
+// What FillRect and FrameRect share: their checks, then the brush over the rectangle or
+// round its edge, one pixel wide.
+int paint_rect(rt::CallTrace& call, HDC hdc, const RECT* rect, HBRUSH brush, BrushPaint paint)
+{
+    Dc* dc = find_dc(hdc);
+    if (!dc)
+        return call.fail(0, ERROR_INVALID_HANDLE);
+    if (!rect)
+        return call.fail(0, ERROR_INVALID_PARAMETER);
+    COLORREF color;
+    bool hollow;
+    if (!brush_color(brush, color, hollow))
+        return call.fail(0, ERROR_INVALID_HANDLE);
+    if (call.fault_requested())
+        return call.fail(0, ERROR_INVALID_PARAMETER);
+    if (!hollow && drawable(*dc)) {
+        if (paint == BrushPaint::Fill)
+            fill_area(*dc, to_canvas(*dc, *rect), color);
+        else
+            frame_area(*dc, to_canvas(*dc, *rect), 1, color);
+    }
+    return call.result(1);
+}
+
 }
 
 int WINAPI FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
 {
     rt::CallTrace call("FillRect", hdc, rect, brush);
-
-    Dc* dc = find_dc(hdc);
-    if (!dc)
-        return call.fail(0, ERROR_INVALID_HANDLE);
-    if (!rect)
-        return call.fail(0, ERROR_INVALID_PARAMETER);
-    COLORREF color;
-    bool hollow;
-    if (!brush_color(brush, color, hollow))
-        return call.fail(0, ERROR_INVALID_HANDLE);
-    if (call.fault_requested())
-        return call.fail(0, ERROR_INVALID_PARAMETER);
-    if (!hollow && drawable(*dc))
-        fill_area(*dc, to_canvas(*dc, *rect), color);
-    return call.result(1);
+    return paint_rect(call, hdc, rect, brush, BrushPaint::Fill);
 }
 
 int WINAPI FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
 {
     rt::CallTrace call("FrameRect", hdc, rect, brush);
-
-    Dc* dc = find_dc(hdc);
-    if (!dc)
-        return call.fail(0, ERROR_INVALID_HANDLE);
-    if (!rect)
-        return call.fail(0, ERROR_INVALID_PARAMETER);
-    COLORREF color;
-    bool hollow;
-    if (!brush_color(brush, color, hollow))
-        return call.fail(0, ERROR_INVALID_HANDLE);
-    if (call.fault_requested())
-        return call.fail(0, ERROR_INVALID_PARAMETER);
-    if (!hollow && drawable(*dc))
-        frame_area(*dc, to_canvas(*dc, *rect), 1, color);
-    return call.result(1);
+    return paint_rect(call, hdc, rect, brush, BrushPaint::Frame);
 }
 
 BOOL WINAPI DrawFocusRect(HDC hdc, const RECT* rect)

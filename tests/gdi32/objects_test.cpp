@@ -38,6 +38,7 @@ TEST_F(GdiObjects, NullAndStaleHandlesFailAsDocumented)
     StaleHandles stale;
     HDC live = CreateCompatibleDC(nullptr);
     HBRUSH foreign = reinterpret_cast<HBRUSH>(uintptr_t { 0x12345 }); // no handle of ours
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     RECT r { 0, 0, 1, 1 };
     SIZE size;
     BITMAP bm;
@@ -70,6 +71,10 @@ TEST_F(GdiObjects, NullAndStaleHandlesFailAsDocumented)
         { "SetBkMode stale", [&] { return uint64_t(SetBkMode(stale.dc, OPAQUE)); }, 0, ERROR_INVALID_HANDLE },
         { "SetTextAlign stale", [&] { return uint64_t(SetTextAlign(stale.dc, 0)); }, GDI_ERROR, ERROR_INVALID_HANDLE },
         { "FillRect stale brush", [&] { return uint64_t(FillRect(live, &r, stale.brush)); }, 0, ERROR_INVALID_HANDLE },
+        { "FillRect null rect", [&] { return uint64_t(FillRect(live, nullptr, white)); }, 0, ERROR_INVALID_PARAMETER },
+        { "FrameRect stale dc", [&] { return uint64_t(FrameRect(stale.dc, &r, white)); }, 0, ERROR_INVALID_HANDLE },
+        { "FrameRect stale brush", [&] { return uint64_t(FrameRect(live, &r, stale.brush)); }, 0, ERROR_INVALID_HANDLE },
+        { "FrameRect null rect", [&] { return uint64_t(FrameRect(live, nullptr, white)); }, 0, ERROR_INVALID_PARAMETER },
         { "DrawTextA null rect", [&] { return uint64_t(DrawTextA(live, "a", 1, nullptr, 0)); }, 0, ERROR_INVALID_PARAMETER },
         { "GetTextExtentPoint32A stale", [&] { return uint64_t(GetTextExtentPoint32A(stale.dc, "a", 1, &size)); }, FALSE, ERROR_INVALID_HANDLE },
         { "GetDeviceCaps null", [&] { return uint64_t(GetDeviceCaps(nullptr, HORZRES)); }, 0, ERROR_INVALID_HANDLE },
