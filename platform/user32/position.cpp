@@ -352,34 +352,42 @@ BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect)
     return call.result(TRUE);
 }
 
-BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point)
-{
-    rt::CallTrace call("ClientToScreen", hwnd, static_cast<const void*>(point));
+namespace {
 
+enum class Toward { Screen, Client };
+
+// What ClientToScreen and ScreenToClient share: the point moves by the window's client
+// origin, one way or the other.
+BOOL move_point(rt::CallTrace& call, HWND hwnd, LPPOINT point, Toward toward)
+{
     Window* window = find_window(hwnd);
     if (!window)
         return call.fail(FALSE, ERROR_INVALID_WINDOW_HANDLE);
     if (!point)
         return call.fail(FALSE, ERROR_INVALID_PARAMETER);
     POINT origin = client_origin_on_screen(*window);
-    point->x += origin.x;
-    point->y += origin.y;
+    if (toward == Toward::Screen) {
+        point->x += origin.x;
+        point->y += origin.y;
+    } else {
+        point->x -= origin.x;
+        point->y -= origin.y;
+    }
     return call.result(TRUE);
+}
+
+}
+
+BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point)
+{
+    rt::CallTrace call("ClientToScreen", hwnd, static_cast<const void*>(point));
+    return move_point(call, hwnd, point, Toward::Screen);
 }
 
 BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT point)
 {
     rt::CallTrace call("ScreenToClient", hwnd, static_cast<const void*>(point));
-
-    Window* window = find_window(hwnd);
-    if (!window)
-        return call.fail(FALSE, ERROR_INVALID_WINDOW_HANDLE);
-    if (!point)
-        return call.fail(FALSE, ERROR_INVALID_PARAMETER);
-    POINT origin = client_origin_on_screen(*window);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return call.result(TRUE);
+    return move_point(call, hwnd, point, Toward::Client);
 }
 
 int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)

@@ -246,6 +246,31 @@ TEST_F(Windows, RelationsFollowTheTree)
     EXPECT_EQ(points[1].x, 15);
 }
 
+TEST_F(Windows, PointsMoveBetweenClientAndScreenAndBack)
+{
+    HWND hwnd = shown_window(100, 80, 300, 200);
+    RECT window {};
+    GetWindowRect(hwnd, &window);
+    POINT p { 5, 7 };
+    ASSERT_TRUE(ClientToScreen(hwnd, &p));
+    EXPECT_GT(p.x, window.left + 5); // the frame lies between window and client origin
+    EXPECT_GT(p.y, window.top + 7);
+    ASSERT_TRUE(ScreenToClient(hwnd, &p));
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 7);
+
+    HWND gone = create(WS_POPUP, 0, 0, 10, 10);
+    DestroyWindow(gone);
+    for (auto move : { ClientToScreen, ScreenToClient }) {
+        SetLastError(0);
+        EXPECT_FALSE(move(gone, &p));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
+        EXPECT_FALSE(move(hwnd, nullptr));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    }
+    EXPECT_EQ(p.x, 5);
+}
+
 TEST_F(Windows, WindowsOnTopHideWhatIsBelowThem)
 {
     HWND below = create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
