@@ -85,6 +85,24 @@ void collect_tree(Window& window, std::vector<HWND>& out)
         collect_tree(*child, out);
 }
 
+// Visits each shown window of the tree of `hwnd`, parents first. The tree is taken first and
+// each window looked up again, as what a visit sends may destroy windows.
+template <class Visit>
+void for_each_shown_in_tree(HWND hwnd, Visit visit)
+{
+    Window* window = find_window(hwnd);
+    if (!window)
+        return;
+    std::vector<HWND> order;
+    collect_tree(*window, order);
+    for (HWND h : order) {
+        Window* w = find_window(h);
+        if (!w || !is_shown(*w))
+            continue;
+        visit(h, *w);
+    }
+}
+
 }
 
 // ---------------------------------------------------------------------------------------
@@ -283,36 +301,20 @@ void validate(Window& window)
 
 void erase_now(HWND hwnd)
 {
-    Window* window = find_window(hwnd);
-    if (!window)
-        return;
-    std::vector<HWND> order;
-    collect_tree(*window, order);
-    for (HWND h : order) {
-        Window* w = find_window(h);
-        if (!w || !is_shown(*w))
-            continue;
+    for_each_shown_in_tree(hwnd, [](HWND h, Window&) {
         send_frame_paint(h);
         send_erase(h);
-    }
+    });
 }
 
 void update_now(HWND hwnd)
 {
-    Window* window = find_window(hwnd);
-    if (!window)
-        return;
-    std::vector<HWND> order;
-    collect_tree(*window, order);
-    for (HWND h : order) {
-        Window* w = find_window(h);
-        if (!w || !is_shown(*w))
-            continue;
-        if (!rect_empty(w->update))
+    for_each_shown_in_tree(hwnd, [](HWND h, Window& w) {
+        if (!rect_empty(w.update))
             send_message(h, WM_PAINT, 0, 0);
         else
             send_frame_paint(h);
-    }
+    });
 }
 
 HWND next_window_to_paint(HWND filter)
