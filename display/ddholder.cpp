@@ -46,12 +46,7 @@ BOOL CDDirectDrawHolder::Initialize(GUID* lpGUID, HWND hWnd)
         }
     }
 
-    int cxScreen = GetSystemMetrics(SM_CXSCREEN);
-    int cyScreen = GetSystemMetrics(SM_CYSCREEN);
-    m_rcScreen.left = 0;
-    m_rcScreen.top = 0;
-    m_rcScreen.right = cxScreen;
-    m_rcScreen.bottom = cyScreen;
+    GetScreenRect(&m_rcScreen);
     return bOk;
 }
 

@@ -26,6 +26,17 @@ inline void SafeRelease(TYPE*& pInterface)
     }
 }
 
+// The whole screen, (0, 0, width, height), as GetSystemMetrics measures it now.
+inline void GetScreenRect(LPRECT lprc)
+{
+    int cxScreen = GetSystemMetrics(SM_CXSCREEN);
+    int cyScreen = GetSystemMetrics(SM_CYSCREEN);
+    lprc->left = 0;
+    lprc->top = 0;
+    lprc->right = cxScreen;
+    lprc->bottom = cyScreen;
+}
+
 class CDDirectDrawHolder {
 public:
     CDDirectDrawHolder();

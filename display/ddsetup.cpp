@@ -48,12 +48,7 @@ BOOL CDDirectDrawHolder::SetupMode(DWORD dwWidth, DWORD dwHeight, DWORD dwBPP, B
             m_pBackBuffer = NULL;
 
         // Measured after the mode change, so this is the new mode's size.
-        int cxScreen = GetSystemMetrics(SM_CXSCREEN);
-        int cyScreen = GetSystemMetrics(SM_CYSCREEN);
-        m_rcScreen.left = 0;
-        m_rcScreen.top = 0;
-        m_rcScreen.right = cxScreen;
-        m_rcScreen.bottom = cyScreen;
+        GetScreenRect(&m_rcScreen);
         return TRUE;
     }
 
