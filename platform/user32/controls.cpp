@@ -89,10 +89,13 @@ FontSelection::FontSelection(HDC dc, HFONT font)
 {
 }
 
-FontSelection::~FontSelection()
+FontSelection::~FontSelection() { restore(); }
+
+void FontSelection::restore()
 {
     if (m_previous)
         SelectObject(m_dc, m_previous);
+    m_previous = nullptr;
 }
 
 int font_height(HFONT font)

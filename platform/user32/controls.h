@@ -90,6 +90,8 @@ struct FontSelection {
     ~FontSelection();
     FontSelection(const FontSelection&) = delete;
     FontSelection& operator=(const FontSelection&) = delete;
+    // Puts the previous font back now; a painter calls it before EndPaint ends the DC.
+    void restore();
 
 private:
     HDC m_dc;

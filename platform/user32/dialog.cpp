@@ -266,8 +266,11 @@ LRESULT default_colors(HDC dc, UINT message)
 {
     const bool window_like = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
     const int background = window_like ? COLOR_WINDOW : COLOR_3DFACE;
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(background));
+    // Without a DC there are no colours to set, only the brush to answer.
+    if (dc) {
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(background));
+    }
     return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
 }
 

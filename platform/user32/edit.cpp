@@ -249,6 +249,7 @@ void paint(HWND hwnd)
     // The caret does not blink, so that pictures of the screen come out the same every time.
     if (state.focused)
         PatBlt(dc, x + measure.width(state.caret), y, 1, line, DSTINVERT);
+    selection.restore();
     EndPaint(hwnd, &ps);
 }
 

@@ -224,6 +224,7 @@ void paint(HWND hwnd)
         RECT first = item_rect(hwnd, *state, 0);
         DrawFocusRect(dc, &first);
     }
+    selection.restore();
     EndPaint(hwnd, &ps);
 }
 

@@ -116,8 +116,11 @@ HBRUSH WINAPI GetSysColorBrush(int index)
     if (index < 0 || index >= k_color_count)
         return call.result(HBRUSH(nullptr));
     HBRUSH& brush = s_brushes[index];
-    // A test's reset frees every GDI object; a brush gone that way is made again.
+    // A test's reset frees every GDI object; a brush gone that way is made again. Looking
+    // at a stale handle must not leave its error behind for the caller to find.
+    DWORD error = rt::last_error();
     if (!brush || GetObjectType(brush) != OBJ_BRUSH)
         brush = CreateSolidBrush(k_colors[index]);
+    rt::set_last_error(error);
     return call.result(brush);
 }

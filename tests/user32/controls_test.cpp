@@ -708,3 +708,25 @@ TEST_F(ControlsTest, TheStyleOfAPushButtonSaysWhetherItIsTheDefault)
 }
 
 }
+
+namespace {
+
+// A control that paints in its own font puts the old one back while its DC still exists, so
+// painting leaves no error behind for the program to find.
+TEST_F(ControlsTest, PaintingInAFontLeavesNoErrorBehind)
+{
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    for (const char* class_name : { "ListBox", "Edit" }) {
+        HWND control = make(class_name, 0, 10, 10, 150, 60, "text");
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SendMessageA(control, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("entry"));
+        InvalidateRect(control, nullptr, TRUE);
+        SetLastError(0);
+        UpdateWindow(control);
+        EXPECT_EQ(GetLastError(), 0u) << class_name;
+        DestroyWindow(control);
+    }
+    DeleteObject(font);
+}
+
+}
