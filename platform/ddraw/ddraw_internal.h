@@ -199,6 +199,7 @@ public:
     void register_self();
     HRESULT allocate(bool system_memory); // own memory of the surface's size, zeroed
     void view_screen();                   // the canvas becomes the display memory
+    void free_memory();                   // gives the pixel memory back, capacity included
     void attach_back_buffer(Surface* back);
     void set_colour_key(DWORD which, const DDCOLORKEY& key);
 

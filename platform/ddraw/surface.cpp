@@ -65,7 +65,7 @@ HRESULT Surface::allocate(bool system_memory)
     try {
         m_buffer.memory.assign(static_cast<size_t>(pitch) * static_cast<size_t>(m_height), 0);
     } catch (const std::bad_alloc&) {
-        m_buffer.memory = {};
+        free_memory();
         return out_of_memory(system_memory);
     }
     px::Canvas& c = m_buffer.canvas;
@@ -79,9 +79,13 @@ HRESULT Surface::allocate(bool system_memory)
     return DD_OK;
 }
 
+// Assigning an empty list would keep the vector's capacity, and released surfaces kept as
+// zombies would then hold their pixels for as long as they are remembered.
+void Surface::free_memory() { std::vector<uint8_t>().swap(m_buffer.memory); }
+
 void Surface::view_screen()
 {
-    m_buffer.memory = {};
+    free_memory();
     m_buffer.canvas = rt::display().gdi_screen();
     m_buffer.screen_view = true;
 }
@@ -150,10 +154,10 @@ void Surface::die()
     m_owner = nullptr;
     m_front = nullptr;
     m_refs = 0;
-    m_buffer.memory = {};
+    free_memory();
     m_buffer.canvas = lost_canvas(m_format);
     m_buffer.screen_view = false;
-    m_clip = {};
+    std::vector<RECT>().swap(m_clip);
     bury();
 }
 
