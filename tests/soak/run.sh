@@ -2,7 +2,7 @@
 # dialogs, every fourth one a device change and the others display-mode changes that walk the
 # whole mode list (every size and depth the device offers), with frames between them. The
 # run must end with exit code 0 under W32_STRICT=1 and no leaked object, and the resident
-# memory after the last switch must be within 5 % of what it was after switch 100.
+# memory after the last switch must not exceed what it was after switch 100 by more than 5 %.
 #
 #   bash tests/soak/run.sh BUILD_DIR
 #
@@ -117,6 +117,7 @@ GROWTH=$(awk -v a="$FIRST" -v b="$LAST" 'BEGIN { printf "%+.2f", (b - a) * 100 /
 echo "soak: $(( DEVICES - 1 )) device changes, $MODE_SWITCHES mode changes at depths $DEPTHS"
 echo "soak: leaked objects: $LEAKS"
 echo "soak: resident memory after switch $FIRST_SAMPLE: $FIRST kB, after switch $SWITCHES: $LAST kB ($GROWTH %)"
-awk -v a="$FIRST" -v b="$LAST" 'BEGIN { exit !(b <= a * 1.05 && b >= a * 0.95) }' \
-  || fail "resident memory moved by $GROWTH % (more than 5 %)"
+# Growth is what a leak shows as; memory the allocator gives back later only makes it smaller.
+awk -v a="$FIRST" -v b="$LAST" 'BEGIN { exit !(b <= a * 1.05) }' \
+  || fail "resident memory grew by $GROWTH % (more than 5 %)"
 echo "soak: ok"
