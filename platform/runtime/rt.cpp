@@ -41,7 +41,7 @@ struct State {
     std::unordered_map<const char*, int*> count_by_literal;
 
     struct ActiveFault {
-        FaultSpec spec;
+        FaultSpec wanted;
         int base;
     };
     std::vector<ActiveFault> faults;
@@ -514,7 +514,7 @@ void CallTrace::enter()
         return;
     int n = ++*counter_for(m_name);
     for (const State::ActiveFault& fault : s.faults)
-        if (fault.spec.name == m_name && (fault.spec.occurrence == 0 || fault.spec.occurrence == n - fault.base))
+        if (fault.wanted.name == m_name && (fault.wanted.occurrence == 0 || fault.wanted.occurrence == n - fault.base))
             m_fault = true;
 }
 
@@ -567,7 +567,7 @@ bool internal_fault(const char* name)
         return false;
     int n = ++s.internal_counts[name];
     for (const State::ActiveFault& fault : s.faults)
-        if (fault.spec.name == name && (fault.spec.occurrence == 0 || fault.spec.occurrence == n - fault.base))
+        if (fault.wanted.name == name && (fault.wanted.occurrence == 0 || fault.wanted.occurrence == n - fault.base))
             return true;
     return false;
 }

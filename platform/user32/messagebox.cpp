@@ -48,9 +48,9 @@ std::vector<Button> buttons_of(UINT type)
     }
 }
 
-bool has_button(const MessageBoxSpec& spec, int id)
+bool has_button(const MessageBoxSpec& asked, int id)
 {
-    return std::any_of(spec.buttons.begin(), spec.buttons.end(), [id](const Button& b) { return b.id == id; });
+    return std::any_of(asked.buttons.begin(), asked.buttons.end(), [id](const Button& b) { return b.id == id; });
 }
 
 SIZE dialog_units(HWND dialog, int x, int y)
@@ -79,7 +79,7 @@ SIZE measure_text(HWND dialog, HFONT font, const std::string& text, int max_widt
     return size;
 }
 
-void lay_out(HWND dialog, const MessageBoxSpec& spec)
+void lay_out(HWND dialog, const MessageBoxSpec& asked)
 {
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
     const SIZE margin = dialog_units(dialog, k_margin_x, k_margin_y);
@@ -88,8 +88,8 @@ void lay_out(HWND dialog, const MessageBoxSpec& spec)
     const SIZE bottom = dialog_units(dialog, 0, k_bottom_margin);
     const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
 
-    const SIZE text = measure_text(dialog, font, spec.text, std::max(1, screen_width * 5 / 8 - 2 * margin.cx));
-    const int count = static_cast<int>(spec.buttons.size());
+    const SIZE text = measure_text(dialog, font, asked.text, std::max(1, screen_width * 5 / 8 - 2 * margin.cx));
+    const int count = static_cast<int>(asked.buttons.size());
     const int row = count * button.cx + (count - 1) * gap.cx;
     // The title must fit beside the close box.
     const std::string caption = window_text(dialog);
@@ -101,7 +101,7 @@ void lay_out(HWND dialog, const MessageBoxSpec& spec)
     const int height = buttons_top + button.cy + bottom.cy;
 
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
-    HWND label = CreateWindowExA(WS_EX_NOPARENTNOTIFY, "Static", spec.text.c_str(),
+    HWND label = CreateWindowExA(WS_EX_NOPARENTNOTIFY, "Static", asked.text.c_str(),
                                  WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX, margin.cx, margin.cy,
                                  text.cx, text.cy, dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(k_text_id)),
                                  instance, nullptr);
@@ -109,20 +109,20 @@ void lay_out(HWND dialog, const MessageBoxSpec& spec)
         SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     int x = (width - row) / 2;
     HWND focus = nullptr;
-    for (size_t i = 0; i < spec.buttons.size(); ++i) {
-        const bool is_default = i == spec.default_button;
+    for (size_t i = 0; i < asked.buttons.size(); ++i) {
+        const bool is_default = i == asked.default_button;
         DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0)
                       | (is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        HWND b = CreateWindowExA(WS_EX_NOPARENTNOTIFY, "Button", spec.buttons[i].label, style, x, buttons_top,
+        HWND b = CreateWindowExA(WS_EX_NOPARENTNOTIFY, "Button", asked.buttons[i].label, style, x, buttons_top,
                                  button.cx, button.cy, dialog,
-                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(spec.buttons[i].id)), instance, nullptr);
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(asked.buttons[i].id)), instance, nullptr);
         if (b)
             SendMessageA(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (is_default)
             focus = b;
         x += button.cx + gap.cx;
     }
-    SendMessageA(dialog, DM_SETDEFID, static_cast<WPARAM>(spec.buttons[spec.default_button].id), 0);
+    SendMessageA(dialog, DM_SETDEFID, static_cast<WPARAM>(asked.buttons[asked.default_button].id), 0);
 
     RECT frame { 0, 0, width, height };
     AdjustWindowRectEx(&frame, window_style(dialog), FALSE, static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE)));
@@ -142,19 +142,19 @@ INT_PTR CALLBACK message_box_proc(HWND dialog, UINT message, WPARAM wparam, LPAR
         lay_out(dialog, *reinterpret_cast<const MessageBoxSpec*>(lparam));
         return FALSE; // the focus is already on the default button
     case WM_COMMAND: {
-        auto* spec = reinterpret_cast<const MessageBoxSpec*>(GetWindowLongPtrA(dialog, DWLP_USER));
-        if (!spec)
+        auto* asked = reinterpret_cast<const MessageBoxSpec*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        if (!asked)
             return FALSE;
         int id = LOWORD(wparam);
         // Escape and the close box answer Cancel, or OK when OK is the only button; a box
         // with neither choice cannot be dismissed that way.
-        if (id == IDCANCEL && !has_button(*spec, IDCANCEL)) {
-            if (spec->buttons.size() == 1 && spec->buttons[0].id == IDOK)
+        if (id == IDCANCEL && !has_button(*asked, IDCANCEL)) {
+            if (asked->buttons.size() == 1 && asked->buttons[0].id == IDOK)
                 id = IDOK;
             else
                 return TRUE;
         }
-        if (has_button(*spec, id))
+        if (has_button(*asked, id))
             EndDialog(dialog, id);
         return TRUE;
     }
@@ -173,11 +173,11 @@ std::u16string from_ansi(const char* text)
 
 int show_message_box(HWND owner, const char* text, const char* caption, UINT type)
 {
-    MessageBoxSpec spec;
-    spec.text = text;
-    spec.buttons = buttons_of(type);
+    MessageBoxSpec asked;
+    asked.text = text;
+    asked.buttons = buttons_of(type);
     size_t wanted = (type & MB_DEFMASK) >> 8;
-    spec.default_button = wanted < spec.buttons.size() ? wanted : 0;
+    asked.default_button = wanted < asked.buttons.size() ? wanted : 0;
 
     DialogTemplate box {};
     box.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER | DS_NOFAILCREATE;
@@ -192,7 +192,7 @@ int show_message_box(HWND owner, const char* text, const char* caption, UINT typ
     request.dialog_template = &box;
     request.owner = owner;
     request.proc = message_box_proc;
-    request.param = reinterpret_cast<LPARAM>(&spec);
+    request.param = reinterpret_cast<LPARAM>(&asked);
     request.modal = true;
     request.internal_proc = true;
     HWND dialog = create_dialog(request);

@@ -42,7 +42,7 @@ private:
     int m_length = 0;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     bool alternate = false;
@@ -57,17 +57,17 @@ char narrow(char32_t c)
     return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
-void put_padded(Output& out, const Spec& spec, const char* text, int length)
+void put_padded(Output& out, const Conversion& conversion, const char* text, int length)
 {
-    int fill = spec.width > length ? spec.width - length : 0;
-    if (!spec.left)
+    int fill = conversion.width > length ? conversion.width - length : 0;
+    if (!conversion.left)
         out.pad(' ', fill);
     out.put(text, length);
-    if (spec.left)
+    if (conversion.left)
         out.pad(' ', fill);
 }
 
-void put_number(Output& out, const Spec& spec, uint64_t magnitude, bool negative, unsigned base, bool upper)
+void put_number(Output& out, const Conversion& conversion, uint64_t magnitude, bool negative, unsigned base, bool upper)
 {
     char digits[24];
     int count = 0;
@@ -77,17 +77,17 @@ void put_number(Output& out, const Spec& spec, uint64_t magnitude, bool negative
         magnitude /= base;
     } while (magnitude);
     bool zero_value = count == 1 && digits[0] == '0';
-    if (spec.precision == 0 && zero_value)
+    if (conversion.precision == 0 && zero_value)
         count = 0; // precision 0 prints nothing for 0, as in C
     const char* prefix = negative ? "-" : "";
-    if (spec.alternate && base == 16 && !zero_value)
+    if (conversion.alternate && base == 16 && !zero_value)
         prefix = upper ? "0X" : "0x";
     int prefix_length = static_cast<int>(std::strlen(prefix));
-    int precision_zeros = spec.precision > count ? spec.precision - count : 0;
+    int precision_zeros = conversion.precision > count ? conversion.precision - count : 0;
     int body = prefix_length + precision_zeros + count;
-    int fill = spec.width > body ? spec.width - body : 0;
-    bool zero_fill = spec.zero && !spec.left && spec.precision < 0;
-    if (!spec.left && !zero_fill)
+    int fill = conversion.width > body ? conversion.width - body : 0;
+    bool zero_fill = conversion.zero && !conversion.left && conversion.precision < 0;
+    if (!conversion.left && !zero_fill)
         out.pad(' ', fill);
     out.put(prefix, prefix_length);
     if (zero_fill)
@@ -95,7 +95,7 @@ void put_number(Output& out, const Spec& spec, uint64_t magnitude, bool negative
     out.pad('0', precision_zeros);
     while (count)
         out.put(digits[--count]);
-    if (spec.left)
+    if (conversion.left)
         out.pad(' ', fill);
 }
 
@@ -108,52 +108,52 @@ int format(char* buffer, const char* format, va_list args)
             continue;
         }
         ++p;
-        Spec spec;
+        Conversion conversion;
         for (;; ++p) {
             if (*p == '-')
-                spec.left = true;
+                conversion.left = true;
             else if (*p == '0')
-                spec.zero = true;
+                conversion.zero = true;
             else if (*p == '#')
-                spec.alternate = true;
+                conversion.alternate = true;
             else
                 break;
         }
         for (; *p >= '0' && *p <= '9'; ++p)
-            spec.width = spec.width < 10000 ? spec.width * 10 + (*p - '0') : spec.width;
+            conversion.width = conversion.width < 10000 ? conversion.width * 10 + (*p - '0') : conversion.width;
         if (*p == '.') {
-            spec.precision = 0;
+            conversion.precision = 0;
             for (++p; *p >= '0' && *p <= '9'; ++p)
-                spec.precision = spec.precision < 10000 ? spec.precision * 10 + (*p - '0') : spec.precision;
+                conversion.precision = conversion.precision < 10000 ? conversion.precision * 10 + (*p - '0') : conversion.precision;
         }
         if (*p == 'h') {
-            spec.size = Spec::Size::Short;
+            conversion.size = Conversion::Size::Short;
             ++p;
         } else if (*p == 'l') {
-            spec.size = Spec::Size::Long;
+            conversion.size = Conversion::Size::Long;
             ++p;
         } else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-            spec.size = Spec::Size::Long64;
+            conversion.size = Conversion::Size::Long64;
             p += 3;
         }
         char type = *p;
         if (!type)
             break;
         // In the ANSI call, lower-case c and s are narrow and upper-case wide; h and l force either.
-        bool wide = (type == 'C' || type == 'S') ? spec.size != Spec::Size::Short : spec.size == Spec::Size::Long;
+        bool wide = (type == 'C' || type == 'S') ? conversion.size != Conversion::Size::Short : conversion.size == Conversion::Size::Long;
         switch (type) {
         case 'c':
         case 'C': {
             int value = va_arg(args, int);
             char c = wide ? narrow(static_cast<char16_t>(value)) : static_cast<char>(value);
-            put_padded(out, spec, &c, 1);
+            put_padded(out, conversion, &c, 1);
             break;
         }
         case 's':
         case 'S': {
             char text[k_limit];
             int length = 0;
-            int most = spec.precision >= 0 && spec.precision < k_limit ? spec.precision : k_limit - 1;
+            int most = conversion.precision >= 0 && conversion.precision < k_limit ? conversion.precision : k_limit - 1;
             if (wide) {
                 const WCHAR* s = va_arg(args, const WCHAR*);
                 if (!s)
@@ -171,37 +171,37 @@ int format(char* buffer, const char* format, va_list args)
                     ++length;
                 }
             }
-            put_padded(out, spec, text, length);
+            put_padded(out, conversion, text, length);
             break;
         }
         case 'd':
         case 'i': {
             int64_t value;
-            if (spec.size == Spec::Size::Long64)
+            if (conversion.size == Conversion::Size::Long64)
                 value = va_arg(args, long long);
-            else if (spec.size == Spec::Size::Short)
+            else if (conversion.size == Conversion::Size::Short)
                 value = static_cast<short>(va_arg(args, int));
             else
                 value = va_arg(args, int); // LONG is 32 bits, as on Windows
             uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-            put_number(out, spec, magnitude, value < 0, 10, false);
+            put_number(out, conversion, magnitude, value < 0, 10, false);
             break;
         }
         case 'u':
         case 'x':
         case 'X': {
             uint64_t value;
-            if (spec.size == Spec::Size::Long64)
+            if (conversion.size == Conversion::Size::Long64)
                 value = va_arg(args, unsigned long long);
-            else if (spec.size == Spec::Size::Short)
+            else if (conversion.size == Conversion::Size::Short)
                 value = static_cast<unsigned short>(va_arg(args, unsigned));
             else
                 value = va_arg(args, unsigned);
-            put_number(out, spec, value, false, type == 'u' ? 10 : 16, type == 'X');
+            put_number(out, conversion, value, false, type == 'u' ? 10 : 16, type == 'X');
             break;
         }
         case 'p': {
-            Spec pointer = spec;
+            Conversion pointer = conversion;
             pointer.zero = true;
             pointer.width = static_cast<int>(2 * sizeof(void*));
             pointer.precision = -1;

@@ -137,14 +137,14 @@ unexplained_leaks() {
 # One faulted run in a folder of its own; prints "NAME#N ok", "NAME#N ok (how it ended)" or
 # "NAME#N FAIL: why".
 sweep_one() {
-  local spec=$1 name=${1%#*} dir status why="" outcome note=""
+  local fault=$1 name=${1%#*} dir status why="" outcome note=""
   outcome=$(outcome_of "$name")
-  dir=run-$(echo "$spec" | tr ':#' '__')
+  dir=run-$(echo "$fault" | tr ':#' '__')
   mkdir -p "$dir"
   cp dx.bmp tarnovel.bmp script.txt "$dir"/
   cd "$dir"
   env W32_HOST=headless W32_SCRIPT=script.txt W32_TRACE=/dev/stdout W32_TIMEOUT="$TIMEOUT" W32_STRICT=1 \
-    W32_FAULTS="$spec" "$SKELVANE" 2> stderr.txt | grep -E "$KEEP" > trace.txt
+    W32_FAULTS="$fault" "$SKELVANE" 2> stderr.txt | grep -E "$KEEP" > trace.txt
   status=${PIPESTATUS[0]}
   local fault_line leaks expected shown others
   fault_line=$(grep -m1 '\[fault\]' trace.txt || true)
@@ -152,7 +152,7 @@ sweep_one() {
   [ -n "$fault_line" ] || why="the fault was not injected"
   if grep -q '^w32: misuse:' stderr.txt; then why="${why:+$why; }$(grep -m1 '^w32: misuse:' stderr.txt)"; fi
   if grep -qE 'AddressSanitizer|LeakSanitizer|runtime error:' stderr.txt; then why="${why:+$why; }a sanitizer report"; fi
-  expected=$(awk -F'|' -v spec="$spec" '$1 == spec { print $2 "|" $3 }' ../boxes.txt)
+  expected=$(awk -F'|' -v fault="$fault" '$1 == fault { print $2 "|" $3 }' ../boxes.txt)
   shown=$(sed -n 's/^MessageBoxA([^,]*,"\([^"]*\)","\([^"]*\)",0x0) = .*/\1|\2/p' trace.txt)
   others=$(grep '^MessageBoxA(' trace.txt | grep -v ',0x0) = ' || true)
   if [ "$shown" != "$expected" ] || [ -n "$others" ]; then
@@ -195,9 +195,9 @@ sweep_one() {
   cd ..
   if [ -z "$why" ]; then
     rm -rf "$dir"
-    echo "$spec ok${note:+ ($note)}"
+    echo "$fault ok${note:+ ($note)}"
   else
-    echo "$spec FAIL: $why"
+    echo "$fault FAIL: $why"
   fi
 }
 export -f sweep_one outcome_of unexplained_leaks
