@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace rt {
 
@@ -123,77 +124,93 @@ bool parse_faults(const std::string& text, std::vector<FaultSpec>& faults, std::
     return true;
 }
 
+namespace {
+
+bool bad(const char* name, const std::string& why)
+{
+    std::fprintf(stderr, "w32: %s: %s\n", name, why.c_str());
+    return false;
+}
+
+// Each reader leaves `out` as it is when the variable is unset, and returns false after one
+// error line naming the variable when its value is malformed.
+bool read_choice(const char* name, std::initializer_list<const char*> choices, const char* expected,
+                 std::string& out)
+{
+    const char* v = std::getenv(name);
+    if (!v)
+        return true;
+    for (const char* choice : choices)
+        if (std::strcmp(v, choice) == 0) {
+            out = v;
+            return true;
+        }
+    return bad(name, std::string("expected ") + expected + ", got " + quoted(v));
+}
+
+bool read_flag(const char* name, bool& out)
+{
+    std::string value;
+    if (!read_choice(name, { "0", "1" }, "0 or 1", value))
+        return false;
+    if (!value.empty())
+        out = value == "1";
+    return true;
+}
+
+bool read_number(const char* name, long long max, const char* expected, int& out)
+{
+    const char* v = std::getenv(name);
+    if (!v)
+        return true;
+    std::string text = v;
+    size_t pos = 0;
+    long long n = 0;
+    if (!parse_int(text, pos, n, max) || pos != text.size())
+        return bad(name, std::string("expected ") + expected + ", got " + quoted(text));
+    out = static_cast<int>(n);
+    return true;
+}
+
+void read_text(const char* name, std::string& out)
+{
+    if (const char* v = std::getenv(name))
+        out = v;
+}
+
+}
+
 bool load_settings_from_environment()
 {
     Settings s;
-    auto get = [](const char* name) -> const char* { return std::getenv(name); };
-    auto bad = [](const char* name, const std::string& why) {
-        std::fprintf(stderr, "w32: %s: %s\n", name, why.c_str());
-        return false;
-    };
-
     const char* display_env = std::getenv("DISPLAY");
     const char* wayland_env = std::getenv("WAYLAND_DISPLAY");
     bool reachable = (display_env && *display_env) || (wayland_env && *wayland_env);
     s.host = reachable ? "sdl" : "headless";
-    if (const char* v = get("W32_HOST")) {
-        if (std::strcmp(v, "headless") != 0 && std::strcmp(v, "sdl") != 0)
-            return bad("W32_HOST", std::string("expected 'headless' or 'sdl', got ") + quoted(v));
-        s.host = v;
-    }
-    if (const char* v = get("W32_DISPLAY")) {
+    if (!read_choice("W32_HOST", { "headless", "sdl" }, "'headless' or 'sdl'", s.host))
+        return false;
+    if (const char* v = std::getenv("W32_DISPLAY")) {
         std::string error;
         if (!parse_display_mode(v, s.display, error))
             return bad("W32_DISPLAY", error);
     }
-    if (const char* v = get("W32_SCRIPT"))
-        s.script = v;
-    if (const char* v = get("W32_TRACE"))
-        s.trace = v;
-    if (const char* v = get("W32_FAULTS")) {
+    read_text("W32_SCRIPT", s.script);
+    read_text("W32_TRACE", s.trace);
+    if (const char* v = std::getenv("W32_FAULTS")) {
         std::string error;
         if (!parse_faults(v, s.faults, error))
             return bad("W32_FAULTS", error);
     }
     s.timeout_seconds = s.host == "headless" ? 60 : 0;
-    if (const char* v = get("W32_TIMEOUT")) {
-        std::string text = v;
-        size_t pos = 0;
-        long long n = 0;
-        if (!parse_int(text, pos, n, 86400) || pos != text.size())
-            return bad("W32_TIMEOUT", "expected whole seconds from 0 to 86400, got " + quoted(text));
-        s.timeout_seconds = static_cast<int>(n);
-    }
-    if (const char* v = get("W32_STRICT")) {
-        if (std::strcmp(v, "0") != 0 && std::strcmp(v, "1") != 0)
-            return bad("W32_STRICT", std::string("expected 0 or 1, got ") + quoted(v));
-        s.strict = v[0] == '1';
-    }
-    if (const char* v = get("W32_SCALE")) {
-        if (std::strcmp(v, "fit") != 0 && std::strcmp(v, "integer") != 0 && std::strcmp(v, "stretch") != 0)
-            return bad("W32_SCALE", std::string("expected fit, integer or stretch, got ") + quoted(v));
-        s.scale = v;
-    }
-    if (const char* v = get("W32_FILTER")) {
-        if (std::strcmp(v, "nearest") != 0 && std::strcmp(v, "linear") != 0)
-            return bad("W32_FILTER", std::string("expected nearest or linear, got ") + quoted(v));
-        s.filter = v;
-    }
-    if (const char* v = get("W32_MAXFPS")) {
-        std::string text = v;
-        size_t pos = 0;
-        long long n = 0;
-        if (!parse_int(text, pos, n, 1000) || pos != text.size())
-            return bad("W32_MAXFPS", "expected frames per second from 0 to 1000, got " + quoted(text));
-        s.max_fps = static_cast<int>(n);
-    }
-    if (const char* v = get("W32_IDLE_WAIT")) {
-        if (std::strcmp(v, "0") != 0 && std::strcmp(v, "1") != 0)
-            return bad("W32_IDLE_WAIT", std::string("expected 0 or 1, got ") + quoted(v));
-        s.idle_wait = v[0] == '1';
-    }
-    if (const char* v = get("W32_RECORD"))
-        s.record = v;
+    bool ok = read_number("W32_TIMEOUT", 86400, "whole seconds from 0 to 86400", s.timeout_seconds)
+        && read_flag("W32_STRICT", s.strict)
+        && read_choice("W32_SCALE", { "fit", "integer", "stretch" }, "fit, integer or stretch", s.scale)
+        && read_choice("W32_FILTER", { "nearest", "linear" }, "nearest or linear", s.filter)
+        && read_number("W32_MAXFPS", 1000, "frames per second from 0 to 1000", s.max_fps)
+        && read_flag("W32_IDLE_WAIT", s.idle_wait);
+    if (!ok)
+        return false;
+    read_text("W32_RECORD", s.record);
     mutable_settings() = s;
     return true;
 }
