@@ -46,6 +46,84 @@ void proportional(int dest_begin, int dest_size, int src_begin, int src_size, in
 
 }
 
+int subtract(const RECT& r, const RECT& hole, RECT out[4])
+{
+    RECT cut = intersect(r, hole);
+    if (rect_empty(cut)) {
+        if (rect_empty(r))
+            return 0;
+        out[0] = r;
+        return 1;
+    }
+    int n = 0;
+    if (r.top < cut.top)
+        out[n++] = { r.left, r.top, r.right, cut.top };
+    if (cut.bottom < r.bottom)
+        out[n++] = { r.left, cut.bottom, r.right, r.bottom };
+    if (r.left < cut.left)
+        out[n++] = { r.left, cut.top, cut.left, cut.bottom };
+    if (cut.right < r.right)
+        out[n++] = { cut.right, cut.top, r.right, cut.bottom };
+    return n;
+}
+
+void Surface::settle()
+{
+    Buffer::PendingFill& p = m_buffer.pending;
+    if (!p.active)
+        return;
+    RECT rest[4];
+    for (int i = 0, n = subtract(p.area, p.drawn, rest); i < n; ++i)
+        m_kernels->fill(m_buffer.canvas, to_px(rest[i]), p.colour);
+    p = {};
+}
+
+void Surface::make_real(const RECT& part)
+{
+    Buffer::PendingFill& p = m_buffer.pending;
+    RECT inside = intersect(part, p.area);
+    if (rect_empty(inside) || contains(p.drawn, inside))
+        return;
+    // The real memory stays one rectangle, grown to take the part in; what the growth adds
+    // gets the fill's colour now.
+    RECT grown = bounding(p.drawn, inside);
+    RECT added[4];
+    for (int i = 0, n = subtract(grown, p.drawn, added); i < n; ++i)
+        m_kernels->fill(m_buffer.canvas, to_px(added[i]), p.colour);
+    p.drawn = grown;
+}
+
+// An unstretched copy from a source with a pending fill: the real parts are copied, the
+// promised ones filled straight into this surface, so the source's fill is never written.
+void Surface::copy_from(const RECT& part, const Surface& src, const RECT& from, const uint32_t* key)
+{
+    const Buffer::PendingFill& p = src.m_buffer.pending;
+    const px::Canvas& dst = m_buffer.canvas;
+    int dx = part.left - from.left;
+    int dy = part.top - from.top;
+    auto copy = [&](const RECT& r) {
+        if (rect_empty(r))
+            return;
+        if (key)
+            m_kernels->copy_keyed(dst, r.left + dx, r.top + dy, src.m_buffer.canvas, to_px(r), *key);
+        else
+            m_kernels->copy(dst, r.left + dx, r.top + dy, src.m_buffer.canvas, to_px(r));
+    };
+    RECT pieces[4];
+    for (int i = 0, n = subtract(from, p.area, pieces); i < n; ++i)
+        copy(pieces[i]);
+    RECT promised = intersect(from, p.area);
+    if (rect_empty(promised))
+        return;
+    copy(intersect(promised, p.drawn));
+    uint32_t mask = px::color_mask(m_format);
+    if (key && (p.colour & mask) == (*key & mask))
+        return; // the fill's colour is the key: nothing of it shows
+    for (int i = 0, n = subtract(promised, p.drawn, pieces); i < n; ++i)
+        m_kernels->fill(dst, { pieces[i].left + dx, pieces[i].top + dy, pieces[i].right + dx, pieces[i].bottom + dy },
+                        p.colour);
+}
+
 HRESULT Surface::check_source(const char* name, LPDIRECTDRAWSURFACE face, Surface*& source) const
 {
     source = find_surface(face);
@@ -73,7 +151,7 @@ HRESULT Surface::blit(const BlitRequest& request)
 HRESULT Surface::move_pixels(const BlitRequest& request)
 {
     const RECT& d = request.dest;
-    const Surface* src = request.source;
+    Surface* src = request.source;
     const RECT& s = request.source_rect;
     if (rect_empty(d) || (src && rect_empty(s)))
         return DD_OK;
@@ -89,17 +167,34 @@ HRESULT Surface::move_pixels(const BlitRequest& request)
     const px::Canvas& dst = m_buffer.canvas;
     bool stretched = src && (s.right - s.left != d.right - d.left || s.bottom - s.top != d.bottom - d.top);
     const uint32_t* key = request.keyed ? &request.key : nullptr;
+    if (src && (stretched || src == this))
+        src->settle();
+    if (!src && defers_fills() && m_clip.size() == 1) {
+        // The frame's clear: kept as a promise until something needs the memory.
+        RECT area = intersect(intersect(m_clip.front(), bounds()), d);
+        if (rect_empty(area))
+            return DD_OK;
+        if (!contains(area, m_buffer.pending.area))
+            settle();
+        m_buffer.pending = { true, request.fill, area, {} };
+        return DD_OK;
+    }
+    bool pending_source = src && src->m_buffer.pending.active;
     for (const RECT& clip : m_clip) {
         RECT part = intersect(intersect(clip, bounds()), d);
         if (rect_empty(part))
             continue;
+        if (m_buffer.pending.active)
+            make_real(part);
         if (!src) {
             m_kernels->fill(dst, to_px(part), request.fill);
         } else if (!stretched) {
             px::Rect from { s.left + (part.left - d.left), s.top + (part.top - d.top), 0, 0 };
             from.right = from.left + (part.right - part.left);
             from.bottom = from.top + (part.bottom - part.top);
-            if (key)
+            if (pending_source)
+                copy_from(part, *src, { from.left, from.top, from.right, from.bottom }, key);
+            else if (key)
                 m_kernels->copy_keyed(dst, part.left, part.top, src->m_buffer.canvas, from, *key);
             else
                 m_kernels->copy(dst, part.left, part.top, src->m_buffer.canvas, from);
@@ -271,6 +366,8 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target_face, DWORD flags)
             previous = back;
         }
     }
+    // The buffer now in front is watched by the screen: a fill it was promised is written.
+    settle();
     s.flip_ready_ms = next_vertical_blank_ms(now);
     rt::display().set_front(m_buffer.screen_view ? nullptr : &m_buffer.canvas);
     present();

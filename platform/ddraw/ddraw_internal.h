@@ -142,6 +142,16 @@ struct Buffer {
     px::Canvas canvas;
     std::vector<uint8_t> memory; // empty when the canvas is a view of the display memory
     bool screen_view = false;
+    // A colour fill that has not been written yet, as a display chip's fast clear keeps it:
+    // inside `area` the buffer reads as `colour`, except in `drawn`, whose memory has been
+    // written since and is real. Copies from the buffer read the promise without writing it;
+    // anything that hands out the memory (Lock, GetDC, a flip onto the screen) writes it first.
+    struct PendingFill {
+        bool active = false;
+        uint32_t colour = 0;
+        RECT area {};
+        RECT drawn {}; // inside area; empty until something is drawn there
+    } pending;
 };
 
 // Validates a CreateSurface request (dwSize already checked) and makes the surface or chain.
@@ -232,7 +242,7 @@ private:
     // blt.cpp
     struct BlitRequest {
         RECT dest;
-        const Surface* source; // null for a colour fill
+        Surface* source; // null for a colour fill
         RECT source_rect;
         uint32_t fill;
         bool keyed;
@@ -244,6 +254,11 @@ private:
     HRESULT blit(const BlitRequest& request);
     HRESULT move_pixels(const BlitRequest& request);
     void present();
+    // Pending fills: only surfaces that nobody watches directly keep one.
+    bool defers_fills() const { return !visible() && !m_buffer.screen_view; }
+    void settle();                        // writes the pending fill out
+    void make_real(const RECT& part);     // writes it where part is about to be drawn
+    void copy_from(const RECT& part, const Surface& src, const RECT& from, const uint32_t* key);
 
     friend HRESULT create_surface(DirectDraw& owner, const DDSURFACEDESC& request, bool fault, Surface** out);
 
@@ -330,5 +345,22 @@ inline RECT intersect(const RECT& a, const RECT& b)
     return r;
 }
 inline px::Rect to_px(const RECT& r) { return { r.left, r.top, r.right, r.bottom }; }
+inline bool contains(const RECT& outer, const RECT& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
+        && inner.bottom <= outer.bottom;
+}
+inline RECT bounding(const RECT& a, const RECT& b)
+{
+    if (rect_empty(a))
+        return b;
+    if (rect_empty(b))
+        return a;
+    return { a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+             a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom };
+}
+// What of r lies outside hole, as at most four disjoint bands (above, below, left, right);
+// returns how many.
+int subtract(const RECT& r, const RECT& hole, RECT out[4]);
 
 }

@@ -76,12 +76,17 @@ HRESULT Surface::allocate(bool system_memory)
     c.format = m_format;
     c.palette = &rt::display().palette();
     m_buffer.screen_view = false;
+    m_buffer.pending = {};
     return DD_OK;
 }
 
 // Assigning an empty list would keep the vector's capacity, and released surfaces kept as
 // zombies would then hold their pixels for as long as they are remembered.
-void Surface::free_memory() { std::vector<uint8_t>().swap(m_buffer.memory); }
+void Surface::free_memory()
+{
+    std::vector<uint8_t>().swap(m_buffer.memory);
+    m_buffer.pending = {};
+}
 
 void Surface::view_screen()
 {
@@ -425,6 +430,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE eve
     if (area.left < 0 || area.top < 0 || area.right > m_width || area.bottom > m_height || rect_empty(area))
         return call.hresult(DDERR_INVALIDRECT);
 
+    settle();
     fill_desc(*desc);
     desc->dwFlags |= DDSD_LPSURFACE;
     desc->lPitch = static_cast<LONG>(m_buffer.canvas.pitch);
@@ -469,6 +475,7 @@ HRESULT Surface::GetDC(HDC* dc)
         return call.hresult(DDERR_LOCKEDSURFACES);
     if (call.fault_requested())
         return call.hresult(DDERR_CANTCREATEDC);
+    settle();
     HDC made = gdi::create_canvas_dc(&m_buffer.canvas, POINT { 0, 0 }, {});
     if (!made)
         return call.hresult(DDERR_CANTCREATEDC);

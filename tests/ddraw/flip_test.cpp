@@ -51,9 +51,10 @@ TEST_F(FlipChain, FlipTradesMemoryAndTheInterfacesKeepTheirRoles)
     uint64_t frames = host::frames_presented();
     ASSERT_EQ(m_front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
     EXPECT_EQ(host::frames_presented(), frames + 1);
+    // Read before any Lock: the host sees the fill the back buffer was given.
+    EXPECT_EQ(px::read_pixel(rt::display().front(), 0, 0), 0x2222u) << "the host shows the new front buffer";
     EXPECT_EQ(ddtest::pixel(m_front, 0, 0), 0x2222u);
     EXPECT_EQ(ddtest::pixel(m_back, 0, 0), 0x1111u);
-    EXPECT_EQ(px::read_pixel(rt::display().front(), 0, 0), 0x2222u) << "the host shows the new front buffer";
     EXPECT_EQ(px::read_pixel(rt::display().gdi_screen(), 0, 0), 0x1111u);
 
     ASSERT_EQ(m_front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
