@@ -2,6 +2,7 @@
 // has grown to its working size, and every pixel is moved by the px kernels.
 #include "ddraw/ddraw_internal.h"
 
+#include "pixels/isa.h"
 #include "w32/host.h"
 
 #include <cstdint>
@@ -67,11 +68,24 @@ int subtract(const RECT& r, const RECT& hole, RECT out[4])
     return n;
 }
 
+size_t Surface::bytes_of(const RECT& r) const
+{
+    return rect_empty(r) ? 0 : size_t(r.right - r.left) * size_t(r.bottom - r.top) * px::bytes_per_pixel(m_format);
+}
+
+uint64_t new_stamp()
+{
+    static uint64_t s_stamps = 0;
+    return ++s_stamps;
+}
+
 void Surface::settle()
 {
     Buffer::PendingFill& p = m_buffer.pending;
     if (!p.active)
         return;
+    m_buffer.stamp = new_stamp();
+    px::WholeWrite whole(bytes_of(p.area));
     RECT rest[4];
     for (int i = 0, n = subtract(p.area, p.drawn, rest); i < n; ++i)
         m_kernels->fill(m_buffer.canvas, to_px(rest[i]), p.colour);
@@ -124,6 +138,70 @@ void Surface::copy_from(const RECT& part, const Surface& src, const RECT& from, 
                         p.colour);
 }
 
+namespace {
+
+bool same_rect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+RECT shifted(const RECT& r, int dx, int dy) { return { r.left + dx, r.top + dy, r.right + dx, r.bottom + dy }; }
+
+}
+
+bool Surface::repeats_shown(const RECT& d, const Surface& src, const RECT& s) const
+{
+    const Shown& shown = m_shown;
+    const Buffer::PendingFill& p = src.m_buffer.pending;
+    const rt::Display& display = rt::display();
+    if (!shown.valid || shown.foreign_writes != display.foreign_writes() || display.open_canvas_dcs() != 0)
+        return false;
+    if (shown.source != &src || shown.source_stamp != src.m_buffer.stamp || shown.colour != p.colour)
+        return false;
+    if (!same_rect(shown.dest, d) || !same_rect(shown.source_rect, s) || !same_rect(shown.area, p.area))
+        return false;
+    if (shown.clip.size() != m_clip.size())
+        return false;
+    for (size_t i = 0; i < m_clip.size(); ++i)
+        if (!same_rect(shown.clip[i], m_clip[i]))
+            return false;
+    return true;
+}
+
+void Surface::remember_shown(const RECT& d, const Surface& src, const RECT& s)
+{
+    const Buffer::PendingFill& p = src.m_buffer.pending;
+    m_shown.valid = true;
+    m_shown.foreign_writes = rt::display().foreign_writes();
+    m_shown.source = &src;
+    m_shown.source_stamp = src.m_buffer.stamp;
+    m_shown.dest = d;
+    m_shown.source_rect = s;
+    m_shown.colour = p.colour;
+    m_shown.area = p.area;
+    m_shown.drawn = p.drawn;
+    m_shown.clip = m_clip; // keeps its capacity: no allocation once the clip list has settled
+}
+
+// Everywhere else the screen already holds what this copy would write there.
+void Surface::write_changes(const RECT& d, const Surface& src, const RECT& s)
+{
+    int dx = d.left - s.left;
+    int dy = d.top - s.top;
+    const RECT changed[2] = { m_shown.drawn, src.m_buffer.pending.drawn };
+    for (const RECT& clip : m_clip) {
+        RECT part = intersect(intersect(clip, bounds()), d);
+        if (rect_empty(part))
+            continue;
+        RECT from = shifted(part, -dx, -dy);
+        for (const RECT& change : changed) {
+            RECT r = intersect(from, change);
+            if (!rect_empty(r))
+                copy_from(shifted(r, dx, dy), src, r, nullptr);
+        }
+    }
+}
+
 HRESULT Surface::check_source(const char* name, LPDIRECTDRAWSURFACE face, Surface*& source) const
 {
     source = find_surface(face);
@@ -164,9 +242,8 @@ HRESULT Surface::move_pixels(const BlitRequest& request)
         m_clip.push_back(bounds());
     }
 
-    const px::Canvas& dst = m_buffer.canvas;
     bool stretched = src && (s.right - s.left != d.right - d.left || s.bottom - s.top != d.bottom - d.top);
-    const uint32_t* key = request.keyed ? &request.key : nullptr;
+    bool key = request.keyed;
     if (src && (stretched || src == this))
         src->settle();
     if (!src && defers_fills() && m_clip.size() == 1) {
@@ -180,12 +257,43 @@ HRESULT Surface::move_pixels(const BlitRequest& request)
         return DD_OK;
     }
     bool pending_source = src && src->m_buffer.pending.active;
+    if (m_buffer.screen_view) {
+        bool tracked = pending_source && !stretched && !key && src != this;
+        if (tracked && repeats_shown(d, *src, s)) {
+            write_changes(d, *src, s);
+        } else {
+            move_parts(request, stretched, pending_source);
+            m_shown.valid = false;
+        }
+        // Other surfaces on the same screen must not trust what they remember of it.
+        rt::display().note_foreign_write();
+        if (tracked)
+            remember_shown(d, *src, s);
+        return DD_OK;
+    }
+    if (!m_buffer.pending.active)
+        m_buffer.stamp = new_stamp();
+    move_parts(request, stretched, pending_source);
+    return DD_OK;
+}
+
+void Surface::move_parts(const BlitRequest& request, bool stretched, bool pending_source)
+{
+    const RECT& d = request.dest;
+    Surface* src = request.source;
+    const RECT& s = request.source_rect;
+    const px::Canvas& dst = m_buffer.canvas;
+    const uint32_t* key = request.keyed ? &request.key : nullptr;
+    px::WholeWrite whole(bytes_of(intersect(d, bounds())));
     for (const RECT& clip : m_clip) {
         RECT part = intersect(intersect(clip, bounds()), d);
         if (rect_empty(part))
             continue;
-        if (m_buffer.pending.active)
+        if (m_buffer.pending.active) {
+            if (!contains(m_buffer.pending.area, part))
+                m_buffer.stamp = new_stamp();
             make_real(part);
+        }
         if (!src) {
             m_kernels->fill(dst, to_px(part), request.fill);
         } else if (!stretched) {
@@ -208,7 +316,6 @@ HRESULT Surface::move_pixels(const BlitRequest& request)
             m_kernels->stretch(dst, to_px(part), src->m_buffer.canvas, from, key);
         }
     }
-    return DD_OK;
 }
 
 HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE src_face, LPRECT src_rect, DWORD flags, LPDDBLTFX fx)
@@ -368,6 +475,7 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target_face, DWORD flags)
     }
     // The buffer now in front is watched by the screen: a fill it was promised is written.
     settle();
+    rt::display().note_foreign_write();
     s.flip_ready_ms = next_vertical_blank_ms(now);
     rt::display().set_front(m_buffer.screen_view ? nullptr : &m_buffer.canvas);
     present();
@@ -384,6 +492,7 @@ void Surface::turn_to_screen()
         }
     }
     rt::display().set_front(nullptr);
+    rt::display().note_foreign_write();
 }
 
 }

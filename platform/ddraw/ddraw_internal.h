@@ -152,7 +152,11 @@ struct Buffer {
         RECT area {};
         RECT drawn {}; // inside area; empty until something is drawn there
     } pending;
+    // Changes whenever memory outside what `pending` accounts for may have changed; unique
+    // over the process, so buffers that trade places on a flip are not mistaken for another.
+    uint64_t stamp = 0;
 };
+uint64_t new_stamp();
 
 // Validates a CreateSurface request (dwSize already checked) and makes the surface or chain.
 HRESULT create_surface(DirectDraw& owner, const DDSURFACEDESC& request, bool fault, Surface** out);
@@ -253,12 +257,20 @@ private:
     // move_pixels, and a frame for the host when the surface is on screen.
     HRESULT blit(const BlitRequest& request);
     HRESULT move_pixels(const BlitRequest& request);
+    void move_parts(const BlitRequest& request, bool stretched, bool pending_source);
     void present();
     // Pending fills: only surfaces that nobody watches directly keep one.
+    size_t bytes_of(const RECT& r) const; // what writing r of this surface writes
     bool defers_fills() const { return !visible() && !m_buffer.screen_view; }
     void settle();                        // writes the pending fill out
     void make_real(const RECT& part);     // writes it where part is about to be drawn
     void copy_from(const RECT& part, const Surface& src, const RECT& from, const uint32_t* key);
+    // A plain copy onto the screen from a surface with a pending fill: when it repeats the
+    // last one (same source, rectangles, clip, fill, and no one else wrote the screen), only
+    // what was drawn then and what is drawn now are written.
+    bool repeats_shown(const RECT& d, const Surface& src, const RECT& s) const;
+    void remember_shown(const RECT& d, const Surface& src, const RECT& s);
+    void write_changes(const RECT& d, const Surface& src, const RECT& s);
 
     friend HRESULT create_surface(DirectDraw& owner, const DDSURFACEDESC& request, bool fault, Surface** out);
 
@@ -284,6 +296,18 @@ private:
     Surface* m_front = nullptr;           // back buffers: the front of their chain
     std::vector<Surface*> m_back_buffers; // fronts: the chain behind them, in flip order
     std::vector<RECT> m_clip;             // scratch for clipped blits, kept to reuse its memory
+    struct Shown {
+        bool valid = false;
+        uint64_t foreign_writes = 0; // the display's count once this was shown
+        const Surface* source = nullptr;
+        uint64_t source_stamp = 0;
+        RECT dest {};
+        RECT source_rect {};
+        uint32_t colour = 0;
+        RECT area {};
+        RECT drawn {};
+        std::vector<RECT> clip;
+    } m_shown; // screen surfaces: what their last present left there
 };
 
 // ---------------------------------------------------------------------------------------

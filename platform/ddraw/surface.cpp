@@ -77,6 +77,7 @@ HRESULT Surface::allocate(bool system_memory)
     c.palette = &rt::display().palette();
     m_buffer.screen_view = false;
     m_buffer.pending = {};
+    m_buffer.stamp = new_stamp();
     return DD_OK;
 }
 
@@ -93,6 +94,8 @@ void Surface::view_screen()
     free_memory();
     m_buffer.canvas = rt::display().gdi_screen();
     m_buffer.screen_view = true;
+    m_buffer.stamp = new_stamp();
+    rt::display().note_foreign_write();
 }
 
 void Surface::attach_back_buffer(Surface* back)
@@ -123,6 +126,9 @@ void Surface::retarget_dc()
 void Surface::lose()
 {
     m_lost = true;
+    m_buffer.stamp = new_stamp();
+    m_shown.valid = false;
+    rt::display().note_foreign_write();
     if (m_buffer.screen_view) {
         m_buffer.canvas = lost_canvas(m_format);
         retarget_dc();
@@ -163,6 +169,7 @@ void Surface::die()
     m_buffer.canvas = lost_canvas(m_format);
     m_buffer.screen_view = false;
     std::vector<RECT>().swap(m_clip);
+    m_shown = {};
     bury();
 }
 
@@ -431,6 +438,8 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE eve
         return call.hresult(DDERR_INVALIDRECT);
 
     settle();
+    m_buffer.stamp = new_stamp();
+    rt::display().note_foreign_write();
     fill_desc(*desc);
     desc->dwFlags |= DDSD_LPSURFACE;
     desc->lPitch = static_cast<LONG>(m_buffer.canvas.pitch);
@@ -452,6 +461,8 @@ HRESULT Surface::Unlock(LPVOID data)
         return call.hresult(DDERR_INVALIDPARAMS);
     m_locked = false;
     m_lock_address = nullptr;
+    m_buffer.stamp = new_stamp();
+    rt::display().note_foreign_write();
     if (visible())
         rt::display().note_change();
     // The memory of a surface lost while it was locked is not what the program wrote into.
@@ -476,6 +487,7 @@ HRESULT Surface::GetDC(HDC* dc)
     if (call.fault_requested())
         return call.hresult(DDERR_CANTCREATEDC);
     settle();
+    m_buffer.stamp = new_stamp();
     HDC made = gdi::create_canvas_dc(&m_buffer.canvas, POINT { 0, 0 }, {});
     if (!made)
         return call.hresult(DDERR_CANTCREATEDC);

@@ -43,6 +43,8 @@ HDC create_canvas_dc(const px::Canvas* canvas, POINT origin, const std::vector<R
     }
     select_defaults(*dc);
     Dc* added = add_dc(std::move(dc));
+    if (added)
+        rt::display().canvas_dc_opened();
     return added ? added->handle : nullptr;
 }
 
@@ -53,6 +55,7 @@ void retarget_canvas_dc(HDC hdc, const px::Canvas* canvas, POINT origin, const s
         return;
     dc->canvas = canvas;
     dc->origin = origin;
+    rt::display().note_foreign_write();
     try {
         set_clip(*dc, clip);
     } catch (const std::bad_alloc&) {
@@ -67,6 +70,7 @@ bool delete_canvas_dc(HDC hdc)
     if (!dc || dc->kind != DcKind::Canvas)
         return false;
     remove_dc(dc);
+    rt::display().canvas_dc_closed();
     return true;
 }
 

@@ -27,4 +27,18 @@ KernelSet kernels_for(Isa isa, Format f);
 void set_streaming_threshold(size_t bytes);
 size_t streaming_threshold();
 
+// One write cut into several kernel calls (a copy split around a clip list or around what a
+// pending fill left real) chooses its stores by its whole size: while a WholeWrite lives,
+// every call counts as writing at least `bytes`. Scopes nest; the inner one is restored.
+class WholeWrite {
+public:
+    explicit WholeWrite(size_t bytes);
+    ~WholeWrite();
+    WholeWrite(const WholeWrite&) = delete;
+    WholeWrite& operator=(const WholeWrite&) = delete;
+
+private:
+    size_t m_outer;
+};
+
 }

@@ -167,9 +167,16 @@ size_t streaming_threshold()
     return s_streaming_threshold;
 }
 
+namespace {
+size_t s_whole_write = 0;
+}
+
+WholeWrite::WholeWrite(size_t bytes) : m_outer(s_whole_write) { s_whole_write = bytes; }
+WholeWrite::~WholeWrite() { s_whole_write = m_outer; }
+
 bool detail::streaming(size_t bytes_written)
 {
-    return bytes_written > streaming_threshold();
+    return (bytes_written > s_whole_write ? bytes_written : s_whole_write) > streaming_threshold();
 }
 
 const KernelSet& kernels(Format f)

@@ -77,6 +77,7 @@ bool Display::set_mode(const ModeInfo& mode)
     m_front = &m_gdi;
     ++m_generation;
     ++m_changes;
+    ++m_foreign_writes;
     // A listener may remove itself while it is told.
     auto listeners = m_listeners;
     for (auto& [id, listener] : listeners)
@@ -135,6 +136,8 @@ void configure_machine(const MachineConfig& config)
             device.modes.push_back(config.desktop);
     }
     m.display.set_mode(config.desktop);
+    // A new machine starts with no DCs: the old one's went with the objects of the reset.
+    m.display.forget_canvas_dcs();
 }
 
 uint64_t now_ms()

@@ -61,6 +61,25 @@ public:
     uint64_t change_count() const { return m_changes; }
     void note_change() { ++m_changes; }
 
+    // Writes into display memory that a present cannot see coming: GDI's DCs on a canvas of
+    // someone else's (the screen's, a surface's), Locks, flips, mode changes. A present that
+    // remembers what it left on the screen may rely on it only while this count stands still
+    // and no such DC is open.
+    uint64_t foreign_writes() const { return m_foreign_writes; }
+    void note_foreign_write() { ++m_foreign_writes; }
+    int open_canvas_dcs() const { return m_canvas_dcs; }
+    void canvas_dc_opened()
+    {
+        ++m_canvas_dcs;
+        ++m_foreign_writes;
+    }
+    void canvas_dc_closed()
+    {
+        --m_canvas_dcs;
+        ++m_foreign_writes;
+    }
+    void forget_canvas_dcs() { m_canvas_dcs = 0; }
+
     using Listener = std::function<void()>;
     int add_mode_listener(Listener listener);
     void remove_mode_listener(int id);
@@ -75,6 +94,8 @@ private:
     px::Palette m_palette;
     uint64_t m_generation = 0;
     uint64_t m_changes = 0;
+    uint64_t m_foreign_writes = 0;
+    int m_canvas_dcs = 0;
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_next_listener = 1;
 };
