@@ -140,7 +140,7 @@ enum class Role : uint8_t {
 // the interfaces keep their roles while the memory behind them moves.
 struct Buffer {
     px::Canvas canvas;
-    std::vector<uint8_t> memory; // empty when the canvas is a view of the display memory
+    px::ZeroedBytes memory; // empty when the canvas is a view of the display memory
     bool screen_view = false;
     // A colour fill that has not been written yet, as a display chip's fast clear keeps it:
     // inside `area` the buffer reads as `colour`, except in `drawn`, whose memory has been

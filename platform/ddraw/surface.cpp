@@ -62,9 +62,7 @@ void Surface::register_self()
 HRESULT Surface::allocate(bool system_memory)
 {
     ptrdiff_t pitch = px::aligned_pitch(m_width, m_format);
-    try {
-        m_buffer.memory.assign(static_cast<size_t>(pitch) * static_cast<size_t>(m_height), 0);
-    } catch (const std::bad_alloc&) {
+    if (!m_buffer.memory.allocate(static_cast<size_t>(pitch) * static_cast<size_t>(m_height))) {
         free_memory();
         return out_of_memory(system_memory);
     }
@@ -81,11 +79,10 @@ HRESULT Surface::allocate(bool system_memory)
     return DD_OK;
 }
 
-// Assigning an empty list would keep the vector's capacity, and released surfaces kept as
-// zombies would then hold their pixels for as long as they are remembered.
+// Released surfaces are kept as zombies; their pixels go back at once.
 void Surface::free_memory()
 {
-    std::vector<uint8_t>().swap(m_buffer.memory);
+    m_buffer.memory.release();
     m_buffer.pending = {};
 }
 

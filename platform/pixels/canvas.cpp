@@ -1,6 +1,8 @@
 #include "pixels/canvas.h"
 
 #include <array>
+#include <cstdlib>
+#include <utility>
 
 namespace px {
 
@@ -80,6 +82,31 @@ ptrdiff_t aligned_pitch(int width, Format format)
     ptrdiff_t bytes = ptrdiff_t(width > 0 ? width : 0) * bytes_per_pixel(format);
     ptrdiff_t pitch = (bytes + 3) & ~ptrdiff_t(3);
     return pitch < 4 ? 4 : pitch;
+}
+
+ZeroedBytes& ZeroedBytes::operator=(ZeroedBytes&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+    }
+    return *this;
+}
+
+bool ZeroedBytes::allocate(size_t bytes)
+{
+    release();
+    m_data = static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
+    m_size = m_data ? bytes : 0;
+    return m_data != nullptr;
+}
+
+void ZeroedBytes::release()
+{
+    std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
 }
 
 }

@@ -56,4 +56,32 @@ struct Canvas {
 // The pitch the platform gives new pixel memory of this width.
 ptrdiff_t aligned_pitch(int width, Format format);
 
+// Pixel memory that reads as zero from the start without being written: large blocks come
+// from pages the system zeroes as they are first touched, so memory that nothing draws on
+// (most of a back buffer whose clears are kept as promises) costs neither time nor pages.
+class ZeroedBytes {
+public:
+    ZeroedBytes() = default;
+    ~ZeroedBytes() { release(); }
+    ZeroedBytes(ZeroedBytes&& other) noexcept : m_data(other.m_data), m_size(other.m_size)
+    {
+        other.m_data = nullptr;
+        other.m_size = 0;
+    }
+    ZeroedBytes& operator=(ZeroedBytes&& other) noexcept;
+    ZeroedBytes(const ZeroedBytes&) = delete;
+    ZeroedBytes& operator=(const ZeroedBytes&) = delete;
+
+    // Frees what was held, then takes `bytes` of zeroes; false (holding nothing) when the
+    // memory is not there.
+    bool allocate(size_t bytes);
+    void release();
+    uint8_t* data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace rt {
 
@@ -62,8 +63,11 @@ bool Display::set_mode(const ModeInfo& mode)
         return false;
     px::Format format = mode.format();
     ptrdiff_t pitch = px::aligned_pitch(mode.width, format);
-    m_memory.assign(static_cast<size_t>(pitch) * mode.height, 0);
-    m_memory.shrink_to_fit();
+    // The old mode stays in force when the new one's memory is not there.
+    px::ZeroedBytes memory;
+    if (!memory.allocate(static_cast<size_t>(pitch) * mode.height))
+        return false;
+    m_memory = std::move(memory);
     m_mode = mode;
     m_gdi = px::Canvas {};
     m_gdi.bits = m_memory.data();

@@ -88,7 +88,7 @@ public:
 
 private:
     ModeInfo m_mode { 800, 600, 32, 60 };
-    std::vector<uint8_t> m_memory;
+    px::ZeroedBytes m_memory;
     px::Canvas m_gdi;
     const px::Canvas* m_front = &m_gdi;
     px::Palette m_palette;
