@@ -5,6 +5,7 @@
 #include "pixels/isa.h"
 #include "w32/host.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ddraw {
@@ -79,6 +80,46 @@ uint64_t new_stamp()
     return ++s_stamps;
 }
 
+namespace {
+
+// Subtracting four rectangles from one leaves at most 4^4 pieces.
+constexpr int kMaxPieces = 256;
+static_assert(DrawnRects::kMax <= 4, "kMaxPieces holds what four holes leave");
+
+// What of r none of the holes covers, as disjoint pieces into out (kMaxPieces); returns how many.
+int uncovered(const RECT& r, const DrawnRects& holes, RECT* out)
+{
+    if (rect_empty(r))
+        return 0;
+    RECT scratch[kMaxPieces];
+    RECT* from = out;
+    RECT* to = scratch;
+    int n = 1;
+    out[0] = r;
+    for (int h = 0; h < holes.count; ++h) {
+        int m = 0;
+        for (int i = 0; i < n; ++i)
+            m += subtract(from[i], holes.rects[h], to + m);
+        std::swap(from, to);
+        n = m;
+    }
+    if (from != out)
+        std::copy(from, from + n, out);
+    return n;
+}
+
+bool covered(const RECT& r, const DrawnRects& drawn)
+{
+    for (int i = 0; i < drawn.count; ++i)
+        if (contains(drawn.rects[i], r))
+            return true;
+    return false;
+}
+
+int64_t area_of(const RECT& r) { return int64_t(r.right - r.left) * (r.bottom - r.top); }
+
+}
+
 void Surface::settle()
 {
     Buffer::PendingFill& p = m_buffer.pending;
@@ -86,8 +127,8 @@ void Surface::settle()
         return;
     m_buffer.stamp = new_stamp();
     px::WholeWrite whole(bytes_of(p.area));
-    RECT rest[4];
-    for (int i = 0, n = subtract(p.area, p.drawn, rest); i < n; ++i)
+    RECT rest[kMaxPieces];
+    for (int i = 0, n = uncovered(p.area, p.drawn, rest); i < n; ++i)
         m_kernels->fill(m_buffer.canvas, to_px(rest[i]), p.colour);
     p = {};
 }
@@ -95,16 +136,32 @@ void Surface::settle()
 void Surface::make_real(const RECT& part)
 {
     Buffer::PendingFill& p = m_buffer.pending;
+    DrawnRects& drawn = p.drawn;
     RECT inside = intersect(part, p.area);
-    if (rect_empty(inside) || contains(p.drawn, inside))
+    if (rect_empty(inside) || covered(inside, drawn))
         return;
-    // The real memory stays one rectangle, grown to take the part in; what the growth adds
-    // gets the fill's colour now.
-    RECT grown = bounding(p.drawn, inside);
-    RECT added[4];
-    for (int i = 0, n = subtract(grown, p.drawn, added); i < n; ++i)
+    // The part becomes real memory of its own, or, when every rectangle is taken, grows the
+    // one it grows least; what was promised there gets the fill's colour now.
+    int slot = drawn.count;
+    RECT target = inside;
+    if (slot == DrawnRects::kMax) {
+        int64_t best = INT64_MAX;
+        for (int i = 0; i < drawn.count; ++i) {
+            RECT grown = bounding(drawn.rects[i], inside);
+            int64_t growth = area_of(grown) - area_of(drawn.rects[i]);
+            if (growth < best) {
+                best = growth;
+                slot = i;
+                target = grown;
+            }
+        }
+    }
+    RECT added[kMaxPieces];
+    for (int i = 0, n = uncovered(target, drawn, added); i < n; ++i)
         m_kernels->fill(m_buffer.canvas, to_px(added[i]), p.colour);
-    p.drawn = grown;
+    drawn.rects[slot] = target;
+    if (slot == drawn.count)
+        ++drawn.count;
 }
 
 // An unstretched copy from a source with a pending fill: the real parts are copied, the
@@ -115,6 +172,7 @@ void Surface::copy_from(const RECT& part, const Surface& src, const RECT& from, 
     const px::Canvas& dst = m_buffer.canvas;
     int dx = part.left - from.left;
     int dy = part.top - from.top;
+    // Overlapping real rectangles are copied twice over the same pixels, with the same result.
     auto copy = [&](const RECT& r) {
         if (rect_empty(r))
             return;
@@ -123,17 +181,19 @@ void Surface::copy_from(const RECT& part, const Surface& src, const RECT& from, 
         else
             m_kernels->copy(dst, r.left + dx, r.top + dy, src.m_buffer.canvas, to_px(r));
     };
-    RECT pieces[4];
-    for (int i = 0, n = subtract(from, p.area, pieces); i < n; ++i)
-        copy(pieces[i]);
+    RECT outside[4];
+    for (int i = 0, n = subtract(from, p.area, outside); i < n; ++i)
+        copy(outside[i]);
     RECT promised = intersect(from, p.area);
     if (rect_empty(promised))
         return;
-    copy(intersect(promised, p.drawn));
+    for (int i = 0; i < p.drawn.count; ++i)
+        copy(intersect(promised, p.drawn.rects[i]));
     uint32_t mask = px::color_mask(m_format);
     if (key && (p.colour & mask) == (*key & mask))
         return; // the fill's colour is the key: nothing of it shows
-    for (int i = 0, n = subtract(promised, p.drawn, pieces); i < n; ++i)
+    RECT pieces[kMaxPieces];
+    for (int i = 0, n = uncovered(promised, p.drawn, pieces); i < n; ++i)
         m_kernels->fill(dst, { pieces[i].left + dx, pieces[i].top + dy, pieces[i].right + dx, pieces[i].bottom + dy },
                         p.colour);
 }
@@ -188,14 +248,26 @@ void Surface::write_changes(const RECT& d, const Surface& src, const RECT& s)
 {
     int dx = d.left - s.left;
     int dy = d.top - s.top;
-    const RECT changed[2] = { m_shown.drawn, src.m_buffer.pending.drawn };
+    // What was drawn then and what is drawn now; a sprite that stayed in place is one entry.
+    RECT changed[2 * DrawnRects::kMax];
+    int count = 0;
+    const DrawnRects* lists[2] = { &m_shown.drawn, &src.m_buffer.pending.drawn };
+    for (const DrawnRects* drawn : lists)
+        for (int i = 0; i < drawn->count; ++i) {
+            const RECT& r = drawn->rects[i];
+            bool seen = false;
+            for (int j = 0; j < count && !seen; ++j)
+                seen = same_rect(changed[j], r);
+            if (!seen)
+                changed[count++] = r;
+        }
     for (const RECT& clip : m_clip) {
         RECT part = intersect(intersect(clip, bounds()), d);
         if (rect_empty(part))
             continue;
         RECT from = shifted(part, -dx, -dy);
-        for (const RECT& change : changed) {
-            RECT r = intersect(from, change);
+        for (int j = 0; j < count; ++j) {
+            RECT r = intersect(from, changed[j]);
             if (!rect_empty(r))
                 copy_from(shifted(r, dx, dy), src, r, nullptr);
         }

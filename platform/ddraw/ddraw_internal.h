@@ -136,6 +136,14 @@ enum class Role : uint8_t {
     OffScreen,
 };
 
+// Where a pending fill's memory is real: the union of a few rectangles, which may overlap.
+// Sprites each add one; when all are taken, a new one merges with the one it grows least.
+struct DrawnRects {
+    static constexpr int kMax = 4;
+    RECT rects[kMax] {};
+    int count = 0;
+};
+
 // Pixel memory of a surface. The buffers of a flip chain trade these on every flip, so that
 // the interfaces keep their roles while the memory behind them moves.
 struct Buffer {
@@ -150,7 +158,7 @@ struct Buffer {
         bool active = false;
         uint32_t colour = 0;
         RECT area {};
-        RECT drawn {}; // inside area; empty until something is drawn there
+        DrawnRects drawn; // inside area; none until something is drawn there
     } pending;
     // Changes whenever memory outside what `pending` accounts for may have changed; unique
     // over the process, so buffers that trade places on a flip are not mistaken for another.
@@ -305,7 +313,7 @@ private:
         RECT source_rect {};
         uint32_t colour = 0;
         RECT area {};
-        RECT drawn {};
+        DrawnRects drawn;
         std::vector<RECT> clip;
     } m_shown; // screen surfaces: what their last present left there
 };

@@ -276,7 +276,8 @@ TEST_P(Sequences, EverySurfaceReadsAsIfEachFillHadBeenWritten)
         expect_as_model(i, "the last step");
 }
 
-// Frames as the program draws them (clear, a few blits, present), so that most presents repeat
+// Frames as the program draws them (clear, a few blits, more than the real rectangles a pending
+// fill keeps apart now and then, present), so that most presents repeat
 // the last one; now and then any other call comes between. The screen is looked at after every
 // present, as the host would.
 TEST_P(Sequences, RepeatedPresentsShowWhatAFullCopyWould)
@@ -294,7 +295,7 @@ TEST_P(Sequences, RepeatedPresentsShowWhatAFullCopyWould)
             fill(1, RECT { 60, 40, 200, 160 });
         else
             fill(1, false);
-        for (int n = std::uniform_int_distribution<int>(0, 3)(m_rng); n > 0; --n)
+        for (int n = std::uniform_int_distribution<int>(0, 6)(m_rng); n > 0; --n)
             copy(chance(80) ? 2 : 1, 1);
         if (chance(20))
             any_call();
