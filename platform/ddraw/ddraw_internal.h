@@ -31,9 +31,11 @@ class Surface;
 // Lifetime. Every COM object is an Object. When its last reference goes it frees what is
 // heavy and stays behind as a "zombie", so that a call through a released interface is
 // recognised and answered DDERR_INVALIDOBJECT instead of touching freed memory. Only the
-// newest zombies are kept (kMaxZombies); older ones are freed for good.
+// newest zombies are kept (kMaxZombies); older ones are freed for good. A zombie surface is
+// about half a kilobyte: the newest 1,024 cover some 170 device or mode switches of the demo
+// for about 0.5 MiB.
 
-constexpr size_t kMaxZombies = 4096;
+constexpr size_t kMaxZombies = 1024;
 
 class Object {
 public:

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace px {
 
 int bits_per_pixel(Format format)
@@ -94,17 +96,35 @@ ZeroedBytes& ZeroedBytes::operator=(ZeroedBytes&& other) noexcept
     return *this;
 }
 
+// Blocks from this size on are mapped on their own: the C library would hand a large block
+// that was freed before out again from its heap, written over with zeroes and kept resident
+// after the next free, where a mapping of its own starts as untouched zero pages and goes
+// back to the system whole.
+constexpr size_t kMappedFrom = size_t(64) << 10;
+
 bool ZeroedBytes::allocate(size_t bytes)
 {
     release();
-    m_data = static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
-    m_size = m_data ? bytes : 0;
-    return m_data != nullptr;
+    if (bytes >= kMappedFrom) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return false;
+        m_data = static_cast<uint8_t*>(p);
+    } else {
+        m_data = static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
+        if (!m_data)
+            return false;
+    }
+    m_size = bytes;
+    return true;
 }
 
 void ZeroedBytes::release()
 {
-    std::free(m_data);
+    if (m_size >= kMappedFrom)
+        munmap(m_data, m_size);
+    else
+        std::free(m_data);
     m_data = nullptr;
     m_size = 0;
 }
