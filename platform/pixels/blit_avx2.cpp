@@ -167,6 +167,18 @@ PX_AVX2 inline void keyed_step(uint8_t* to, __m256i v, __m256i matches)
         vstore(to, _mm256_blendv_epi8(v, vload(to), matches));
 }
 
+// The pixels of v whose colour bits equal the key, as all-ones lanes.
+template <int Bpp>
+PX_AVX2 inline __m256i key_matches(__m256i v, __m256i vmask, __m256i vkey)
+{
+    if constexpr (Bpp == 1)
+        return _mm256_cmpeq_epi8(v, vkey);
+    else if constexpr (Bpp == 2)
+        return _mm256_cmpeq_epi16(_mm256_and_si256(v, vmask), vkey);
+    else
+        return _mm256_cmpeq_epi32(_mm256_and_si256(v, vmask), vkey);
+}
+
 template <int Bpp>
 PX_AVX2 inline void keyed_tail(uint8_t* to, const uint8_t* from, int n, uint32_t mask,
                                uint32_t key)
@@ -228,16 +240,21 @@ PX_AVX2 void keyed_row(uint8_t* to, const uint8_t* from, int width, uint32_t mas
             vkey = _mm256_set1_epi32(int(key));
             vmask = _mm256_set1_epi32(int(mask));
         }
+        // Four vectors a step: their loads and compares overlap before the first store.
+        for (; x + 4 * step <= width; x += 4 * step) {
+            const uint8_t* f = from + ptrdiff_t(x) * Bpp;
+            uint8_t* t = to + ptrdiff_t(x) * Bpp;
+            __m256i v0 = vload(f), v1 = vload(f + 32), v2 = vload(f + 64), v3 = vload(f + 96);
+            __m256i m0 = key_matches<Bpp>(v0, vmask, vkey), m1 = key_matches<Bpp>(v1, vmask, vkey);
+            __m256i m2 = key_matches<Bpp>(v2, vmask, vkey), m3 = key_matches<Bpp>(v3, vmask, vkey);
+            keyed_step(t, v0, m0);
+            keyed_step(t + 32, v1, m1);
+            keyed_step(t + 64, v2, m2);
+            keyed_step(t + 96, v3, m3);
+        }
         for (; x + step <= width; x += step) {
             __m256i v = vload(from + ptrdiff_t(x) * Bpp);
-            __m256i matches;
-            if constexpr (Bpp == 1)
-                matches = _mm256_cmpeq_epi8(v, vkey);
-            else if constexpr (Bpp == 2)
-                matches = _mm256_cmpeq_epi16(_mm256_and_si256(v, vmask), vkey);
-            else
-                matches = _mm256_cmpeq_epi32(_mm256_and_si256(v, vmask), vkey);
-            keyed_step(to + ptrdiff_t(x) * Bpp, v, matches);
+            keyed_step(to + ptrdiff_t(x) * Bpp, v, key_matches<Bpp>(v, vmask, vkey));
         }
     }
     keyed_tail<Bpp>(to + ptrdiff_t(x) * Bpp, from + ptrdiff_t(x) * Bpp, width - x, mask, key);
