@@ -44,6 +44,7 @@ struct Goal {
 };
 const Goal s_goals[] = { { 2.0, 1.2, 0.9 }, { 2.0, 1.4, 0.85 }, { 10.0, 0, 0.5 } };
 constexpr double s_keyed_goal = 3.0;
+constexpr int kProgramRuns = 3; // runs of the program of each length per round
 
 struct Options {
     std::string program, assets, readme;
@@ -238,15 +239,22 @@ int main(int argc, char** argv)
             const Mode& mode = s_modes[m];
             Samples& s = samples[m];
             if (s.program_error.empty()) {
-                Run one = run_program(options, mode, script_one, folder);
-                Run full = run_program(options, mode, script_long, folder);
-                if (!one.ok || !full.ok) {
-                    s.program_error = !one.ok ? one.error : full.error;
-                } else {
-                    if (full.seconds > one.seconds)
-                        s.ours.push_back((options.frames - 1) / (full.seconds - one.seconds));
+                // The quickest of a few runs of each kind: once frames take microseconds, a
+                // whole run is mostly start-up and exit, whose noise the minimum leaves out.
+                double one_best = 0, full_best = 0;
+                for (int run = 0; run < kProgramRuns && s.program_error.empty(); ++run) {
+                    Run one = run_program(options, mode, script_one, folder);
+                    Run full = run_program(options, mode, script_long, folder);
+                    if (!one.ok || !full.ok) {
+                        s.program_error = !one.ok ? one.error : full.error;
+                        break;
+                    }
+                    one_best = run == 0 ? one.seconds : std::min(one_best, one.seconds);
+                    full_best = run == 0 ? full.seconds : std::min(full_best, full.seconds);
                     s.first_ms.push_back(one.seconds * 1000);
                 }
+                if (s.program_error.empty() && full_best > one_best)
+                    s.ours.push_back((options.frames - 1) / (full_best - one_best));
             }
             s.sdl.push_back(bench::sdl_scene_fps(mode, assets, options.seconds));
             s.pixman.push_back(bench::pixman_scene_fps(mode, assets, options.seconds));
@@ -309,7 +317,8 @@ int main(int argc, char** argv)
             << "The scene: clear the back buffer, the 260x290 logo (dx.bmp) with white as its colour key, "
                "the opaque 80x80 orbiter (tarnovel.bmp) on its circle, and the present, a copy of the whole "
                "back buffer onto the primary (windowed presentation). \"ours (program)\" is `build/skelvane` "
-               "itself, headless at that desktop mode, timed as a run of N frames minus a run of one. "
+               "itself, headless at that desktop mode, timed as a run of N frames minus a run of one (the quickest "
+               "of three of each per round). "
                "\"our kernels alone\" is the same scene drawn in-process with the platform's kernels, so the "
                "difference between the two is what the program and the rest of the platform add per frame. "
                "The limit is memset and memcpy of one frame. The first frame is bounded from above by a whole "
