@@ -163,17 +163,8 @@ struct Case {
     bool source_has_key = false;
 };
 
-// Other values a destination pixel may take than the one the rule gives, by pixel; empty
-// where only the rule's value will do.
-using Alternatives = std::vector<std::vector<uint32_t>>;
-
-// FIXME: A stretch cut by a clip list shows source pixels up to two away from the ones the
-// whole stretch shows there (each clip rectangle is stretched from its own rounded source
-// part), so for those pixels any source pixel that near is taken; the rule itself stands.
-constexpr int k_clipped_stretch_slack = 2;
-
 // What the rules above say Blt answers, and the destination it leaves.
-HRESULT expected_blit(const Case& c, const Memory& source, Memory& dest, Alternatives& alternatives)
+HRESULT expected_blit(const Case& c, const Memory& source, Memory& dest)
 {
     bool fill = c.op == Op::Fill;
     if (!fill && source.format != dest.format)
@@ -197,8 +188,6 @@ HRESULT expected_blit(const Case& c, const Memory& source, Memory& dest, Alterna
     const bool keyed = c.op == Op::KeyOverride || (c.op == Op::KeySrc && c.source_has_key);
     const int64_t dw = int64_t { d.right } - d.left, dh = int64_t { d.bottom } - d.top;
     const int64_t sw = int64_t { s.right } - s.left, sh = int64_t { s.bottom } - s.top;
-    const bool clipped_stretch = c.use_clipper && (sw != dw || sh != dh);
-    alternatives.assign(static_cast<size_t>(dest.width) * dest.height, {});
     for (int y = std::max<LONG>(d.top, 0); y < std::min<LONG>(d.bottom, dest.height); ++y)
         for (int x = std::max<LONG>(d.left, 0); x < std::min<LONG>(d.right, dest.width); ++x) {
             bool visible = !c.use_clipper;
@@ -213,15 +202,6 @@ HRESULT expected_blit(const Case& c, const Memory& source, Memory& dest, Alterna
             int sx = static_cast<int>(s.left + (int64_t { x } - d.left) * sw / dw);
             int sy = static_cast<int>(s.top + (int64_t { y } - d.top) * sh / dh);
             auto keyed_out = [&](uint32_t pixel) { return keyed && (pixel & colour_bits) == (c.key & colour_bits); };
-            if (clipped_stretch) {
-                std::vector<uint32_t>& others = alternatives[static_cast<size_t>(y) * dest.width + x];
-                const int k = k_clipped_stretch_slack;
-                for (int ny = std::max<int>(sy - k, s.top); ny <= std::min<int>(sy + k, s.bottom - 1); ++ny)
-                    for (int nx = std::max<int>(sx - k, s.left); nx <= std::min<int>(sx + k, s.right - 1); ++nx) {
-                        uint32_t pixel = px::read_pixel(from, nx, ny);
-                        others.push_back(keyed_out(pixel) ? px::read_pixel(to, x, y) : pixel);
-                    }
-            }
             uint32_t pixel = px::read_pixel(from, sx, sy);
             if (!keyed_out(pixel))
                 px::write_pixel(to, x, y, pixel);
@@ -253,8 +233,8 @@ void describe(const Case& c, const Memory& dest, const Memory& source, HRESULT g
     std::fprintf(stderr, "Blt gave %08x, expected %08x\n", unsigned(got), unsigned(expected));
 }
 
-// Every pixel as the rule (or its alternatives) says, and the row padding untouched.
-bool same(const Memory& got, const Memory& expected, const Alternatives& alternatives, const char* which)
+// Every pixel as the rule says, and the row padding untouched.
+bool same(const Memory& got, const Memory& expected, const char* which)
 {
     if (got.bytes == expected.bytes)
         return true;
@@ -270,9 +250,6 @@ bool same(const Memory& got, const Memory& expected, const Alternatives& alterna
         for (int x = 0; x < got.width; ++x) {
             uint32_t value = px::read_pixel(got.canvas(), x, y), wanted = px::read_pixel(expected.canvas(), x, y);
             if (value == wanted)
-                continue;
-            const std::vector<uint32_t>* others = alternatives.empty() ? nullptr : &alternatives[static_cast<size_t>(y) * got.width + x];
-            if (others && std::find(others->begin(), others->end(), value) != others->end())
                 continue;
             std::fprintf(stderr, "%s: pixel (%d,%d) is %08x, expected %08x\n", which, x, y, unsigned(value),
                          unsigned(wanted));
@@ -419,8 +396,7 @@ void run_case(const uint8_t* data, size_t size)
     bool pass_fx = c.op == Op::Fill || c.op == Op::KeyOverride || input.ConsumeBool();
 
     Memory expected = dest;
-    Alternatives alternatives;
-    HRESULT expected_hr = expected_blit(c, source, expected, alternatives);
+    HRESULT expected_hr = expected_blit(c, source, expected);
     // BLT_FUZZ_SHOW=1 prints each case before the blit, for a crash inside it.
     static const bool show = std::getenv("BLT_FUZZ_SHOW") != nullptr;
     if (show)
@@ -436,11 +412,11 @@ void run_case(const uint8_t* data, size_t size)
         describe(c, dest, source, hr, expected_hr);
         fail("Blt gave another result");
     }
-    if (!same(contents(objects.dest, dest), expected, alternatives, "destination")) {
+    if (!same(contents(objects.dest, dest), expected, "destination")) {
         describe(c, dest, source, hr, expected_hr);
         fail("the destination differs from the rule");
     }
-    if (objects.source && !same(contents(objects.source, source), source, {}, "source")) {
+    if (objects.source && !same(contents(objects.source, source), source, "source")) {
         describe(c, dest, source, hr, expected_hr);
         fail("the source was changed");
     }

@@ -30,22 +30,6 @@ bool source_rect_of(const RECT* asked, const RECT& source_bounds, RECT& out)
     return !inverted(out) && inside(out, source_bounds);
 }
 
-// The source columns (or rows) that a part [part_begin, part_end) of a stretched destination
-// span [dest_begin, dest_begin + dest_size) shows, out of the source span [src_begin,
-// src_begin + src_size): rounded outwards, and never empty.
-void proportional(int dest_begin, int dest_size, int src_begin, int src_size, int part_begin, int part_end,
-                  int& out_begin, int& out_end)
-{
-    int64_t from = int64_t(part_begin - dest_begin) * src_size / dest_size;
-    int64_t to = (int64_t(part_end - dest_begin) * src_size + dest_size - 1) / dest_size;
-    if (to > src_size)
-        to = src_size;
-    if (to <= from)
-        to = from + 1;
-    out_begin = src_begin + static_cast<int>(from);
-    out_end = src_begin + static_cast<int>(to);
-}
-
 }
 
 int subtract(const RECT& r, const RECT& hole, RECT out[4])
@@ -379,13 +363,8 @@ void Surface::move_parts(const BlitRequest& request, bool stretched, bool pendin
             else
                 m_kernels->copy(dst, part.left, part.top, src->m_buffer.canvas, from);
         } else {
-            // Clipped stretches keep the scale: the source shrinks in proportion.
-            px::Rect from {};
-            proportional(d.left, d.right - d.left, s.left, s.right - s.left, part.left, part.right, from.left,
-                         from.right);
-            proportional(d.top, d.bottom - d.top, s.top, s.bottom - s.top, part.top, part.bottom, from.top,
-                         from.bottom);
-            m_kernels->stretch(dst, to_px(part), src->m_buffer.canvas, from, key);
+            // Each part shows what the whole stretch shows there.
+            m_kernels->stretch_part(dst, to_px(d), to_px(part), src->m_buffer.canvas, to_px(s), key);
         }
     }
 }

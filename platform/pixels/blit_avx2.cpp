@@ -320,10 +320,16 @@ struct StretchRowsAvx2 {
 };
 
 template <int Bpp>
+void stretch_part_avx2(const Canvas& dst, Rect d, Rect part, const Canvas& src, Rect s, const uint32_t* key)
+{
+    detail::stretch_fast<Bpp, StretchRowsAvx2>(dst, d, part, src, s, key, copy_avx2,
+                                               copy_keyed_avx2<Bpp>);
+}
+
+template <int Bpp>
 void stretch_avx2(const Canvas& dst, Rect d, const Canvas& src, Rect s, const uint32_t* key)
 {
-    detail::stretch_fast<Bpp, StretchRowsAvx2>(dst, d, src, s, key, copy_avx2,
-                                               copy_keyed_avx2<Bpp>);
+    stretch_part_avx2<Bpp>(dst, d, d, src, s, key);
 }
 
 template <int Bpp>
@@ -333,6 +339,7 @@ void add_of_size(KernelSet& set)
     set.copy = copy_avx2;
     set.copy_keyed = copy_keyed_avx2<Bpp>;
     set.stretch = stretch_avx2<Bpp>;
+    set.stretch_part = stretch_part_avx2<Bpp>;
 }
 
 }

@@ -188,12 +188,14 @@ inline bool contiguous(const Canvas& c, Rect r)
     return c.pitch == ptrdiff_t(r.width()) * bytes_per_pixel(c.format);
 }
 
-// The positions floor(i * source / destination) for i = 0, 1, 2, ..., stepped in exact
-// integer arithmetic rather than divided for each one.
+// The positions floor(i * source / destination) for i = start, start + 1, ..., stepped in
+// exact integer arithmetic rather than divided for each one.
 class Stepper {
 public:
-    Stepper(int source, int destination)
-        : m_whole(source / destination), m_part(source % destination), m_divisor(destination)
+    Stepper(int source, int destination, int start = 0)
+        : m_whole(source / destination), m_part(source % destination), m_divisor(destination),
+          m_quotient(int(int64_t(start) * source / destination)),
+          m_remainder(int(int64_t(start) * source % destination))
     {
     }
 
@@ -211,7 +213,7 @@ public:
 
 private:
     int m_whole, m_part, m_divisor;
-    int m_quotient = 0, m_remainder = 0;
+    int m_quotient, m_remainder;
 };
 
 // The stretch of the fast sets, after the rule in kernels.h. Equal sizes go to the set's own
@@ -221,44 +223,49 @@ private:
 // a key keeps some of what was there. Rows::opaque and Rows::keyed are the instruction
 // set's inner loops over one row.
 template <int Bpp, typename Rows>
-void stretch_fast(const Canvas& dst, Rect d, const Canvas& src, Rect s, const uint32_t* key,
+void stretch_fast(const Canvas& dst, Rect d, Rect part, const Canvas& src, Rect s, const uint32_t* key,
                   CopyFn copy, CopyKeyedFn copy_keyed)
 {
-    assert(inside(dst, d) && inside(src, s) && dst.format == src.format);
+    assert(inside(dst, part) && inside(src, s) && dst.format == src.format);
+    assert(part.empty() || (part.left >= d.left && part.top >= d.top && part.right <= d.right
+                            && part.bottom <= d.bottom));
     assert(bytes_per_pixel(dst.format) == Bpp);
-    if (d.empty() || s.empty())
+    if (part.empty() || s.empty())
         return;
+    // Where part starts in d, in columns and rows.
+    int px0 = part.left - d.left, py0 = part.top - d.top;
     if (d.width() == s.width() && d.height() == s.height()) {
+        Rect from { s.left + px0, s.top + py0, s.left + px0 + part.width(), s.top + py0 + part.height() };
         if (key)
-            copy_keyed(dst, d.left, d.top, src, s, *key);
+            copy_keyed(dst, part.left, part.top, src, from, *key);
         else
-            copy(dst, d.left, d.top, src, s);
+            copy(dst, part.left, part.top, src, from);
         return;
     }
-    if (may_overlap(dst, d, src, s)) {
-        scalar_blits(dst.format).stretch(dst, d, src, s, key);
+    if (may_overlap(dst, part, src, s)) {
+        scalar_blits(dst.format).stretch_part(dst, d, part, src, s, key);
         return;
     }
     uint32_t mask = color_mask(src.format);
     uint32_t masked_key = key ? *key & mask : 0;
     constexpr int chunk = 1024;
     int32_t offsets[chunk];
-    Stepper columns(s.width(), d.width());
-    for (int x0 = 0; x0 < d.width(); x0 += chunk) {
-        int n = d.width() - x0 < chunk ? d.width() - x0 : chunk;
+    Stepper columns(s.width(), d.width(), px0);
+    for (int x0 = 0; x0 < part.width(); x0 += chunk) {
+        int n = part.width() - x0 < chunk ? part.width() - x0 : chunk;
         for (int i = 0; i < n; ++i)
             offsets[i] = (s.left + columns.next()) * Bpp;
-        Stepper rows(s.height(), d.height());
+        Stepper rows(s.height(), d.height(), py0);
         int previous = -1;
-        for (int y = 0; y < d.height(); ++y) {
+        for (int y = 0; y < part.height(); ++y) {
             int sy = s.top + rows.next();
-            uint8_t* to = address(dst, d.left + x0, d.top + y);
+            uint8_t* to = address(dst, part.left + x0, part.top + y);
             if (key)
                 Rows::template keyed<Bpp>(to, src.row(sy), offsets, n, mask, masked_key);
             else if (sy == previous)
-                std::memcpy(to, address(dst, d.left + x0, d.top + y - 1), size_t(n) * Bpp);
+                std::memcpy(to, address(dst, part.left + x0, part.top + y - 1), size_t(n) * Bpp);
             else if (d.width() == s.width())
-                std::memcpy(to, address(src, s.left + x0, sy), size_t(n) * Bpp);
+                std::memcpy(to, address(src, s.left + px0 + x0, sy), size_t(n) * Bpp);
             else
                 Rows::template opaque<Bpp>(to, src.row(sy), offsets, n);
             previous = sy;

@@ -85,40 +85,49 @@ void copy_keyed_scalar(const Canvas& dst, int dx, int dy, const Canvas& src, Rec
     }
 }
 
-// The source column or row for each destination one, by the rule in kernels.h.
-std::vector<int> sample_positions(int from, int source_size, int destination_size)
+// The source column or row for `count` destination ones from `first` on, by the rule in
+// kernels.h.
+std::vector<int> sample_positions(int from, int source_size, int destination_size, int first, int count)
 {
-    std::vector<int> positions(static_cast<size_t>(destination_size));
-    for (int i = 0; i < destination_size; ++i)
-        positions[size_t(i)] = from + int(int64_t(i) * source_size / destination_size);
+    std::vector<int> positions(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        positions[size_t(i)] = from + int(int64_t(first + i) * source_size / destination_size);
     return positions;
 }
 
 template <int Bpp>
-void stretch_scalar(const Canvas& dst, Rect d, const Canvas& src, Rect s, const uint32_t* key)
+void stretch_part_scalar(const Canvas& dst, Rect d, Rect part, const Canvas& src, Rect s, const uint32_t* key)
 {
-    assert(inside(dst, d) && inside(src, s) && dst.format == src.format);
+    assert(inside(dst, part) && inside(src, s) && dst.format == src.format);
+    assert(part.empty() || (part.left >= d.left && part.top >= d.top && part.right <= d.right
+                            && part.bottom <= d.bottom));
     assert(bytes_per_pixel(dst.format) == Bpp);
-    if (d.empty() || s.empty())
+    if (part.empty() || s.empty())
         return;
-    if (detail::may_overlap(dst, d, src, s)) {
+    if (detail::may_overlap(dst, part, src, s)) {
         detail::Staged staged(src, s);
-        stretch_scalar<Bpp>(dst, d, staged.canvas, staged.rect, key);
+        stretch_part_scalar<Bpp>(dst, d, part, staged.canvas, staged.rect, key);
         return;
     }
-    std::vector<int> columns = sample_positions(s.left, s.width(), d.width());
-    std::vector<int> rows = sample_positions(s.top, s.height(), d.height());
+    std::vector<int> columns = sample_positions(s.left, s.width(), d.width(), part.left - d.left, part.width());
+    std::vector<int> rows = sample_positions(s.top, s.height(), d.height(), part.top - d.top, part.height());
     uint32_t mask = color_mask(src.format);
     uint32_t masked_key = key ? *key & mask : 0;
-    for (int y = 0; y < d.height(); ++y) {
+    for (int y = 0; y < part.height(); ++y) {
         const uint8_t* from = src.row(rows[size_t(y)]);
-        uint8_t* to = address(dst, d.left, d.top + y);
-        for (int x = 0; x < d.width(); ++x) {
+        uint8_t* to = address(dst, part.left, part.top + y);
+        for (int x = 0; x < part.width(); ++x) {
             uint32_t v = load<Bpp>(from + ptrdiff_t(columns[size_t(x)]) * Bpp);
             if (!key || (v & mask) != masked_key)
                 store<Bpp>(to + ptrdiff_t(x) * Bpp, v);
         }
     }
+}
+
+template <int Bpp>
+void stretch_scalar(const Canvas& dst, Rect d, const Canvas& src, Rect s, const uint32_t* key)
+{
+    stretch_part_scalar<Bpp>(dst, d, d, src, s, key);
 }
 
 template <int Bpp>
@@ -129,6 +138,7 @@ KernelSet blits_of_size()
     set.copy = copy_scalar;
     set.copy_keyed = copy_keyed_scalar<Bpp>;
     set.stretch = stretch_scalar<Bpp>;
+    set.stretch_part = stretch_part_scalar<Bpp>;
     return set;
 }
 

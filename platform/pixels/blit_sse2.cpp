@@ -302,10 +302,16 @@ struct StretchRowsSse2 {
 };
 
 template <int Bpp>
+void stretch_part_sse2(const Canvas& dst, Rect d, Rect part, const Canvas& src, Rect s, const uint32_t* key)
+{
+    detail::stretch_fast<Bpp, StretchRowsSse2>(dst, d, part, src, s, key, copy_sse2,
+                                               copy_keyed_sse2<Bpp>);
+}
+
+template <int Bpp>
 void stretch_sse2(const Canvas& dst, Rect d, const Canvas& src, Rect s, const uint32_t* key)
 {
-    detail::stretch_fast<Bpp, StretchRowsSse2>(dst, d, src, s, key, copy_sse2,
-                                               copy_keyed_sse2<Bpp>);
+    stretch_part_sse2<Bpp>(dst, d, d, src, s, key);
 }
 
 template <int Bpp>
@@ -315,6 +321,7 @@ void add_of_size(KernelSet& set)
     set.copy = copy_sse2;
     set.copy_keyed = copy_keyed_sse2<Bpp>;
     set.stretch = stretch_sse2<Bpp>;
+    set.stretch_part = stretch_part_sse2<Bpp>;
 }
 
 }

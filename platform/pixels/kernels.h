@@ -48,6 +48,8 @@ using CopyKeyedFn = void (*)(const Canvas& dst, int dx, int dy, const Canvas& sr
                              uint32_t key);
 using StretchFn = void (*)(const Canvas& dst, Rect d, const Canvas& src, Rect s,
                            const uint32_t* key);
+using StretchPartFn = void (*)(const Canvas& dst, Rect d, Rect part, const Canvas& src, Rect s,
+                               const uint32_t* key);
 using ConvertFn = CopyFn;
 
 // The kernels for one destination format. Callers pick a set once per surface or DC pair and
@@ -66,6 +68,10 @@ struct KernelSet {
     // in exact integer arithmetic, rounding down. With key non-null, source pixels whose
     // colour bits equal *key are left out. Equal sizes give exactly copy or copy_keyed.
     StretchFn stretch;
+    // As stretch, but only the pixels of part, which lies inside d and inside dst; d itself
+    // may reach past dst. A stretch cut into parts by a clip list so shows in each part
+    // exactly what the whole one shows there. stretch is stretch_part with part = d.
+    StretchPartFn stretch_part;
     // convert_from[int(src.format)] copies s, of that format, to (dx, dy) of a canvas of this
     // set's format, through colour: each pixel becomes from_colorref(to_colorref(pixel)), so
     // into Index8 it takes the nearest colour of the destination's palette (a null palette

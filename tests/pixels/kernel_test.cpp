@@ -34,14 +34,15 @@ void reference_fill(const Canvas& dst, Rect r, uint32_t raw)
             px::write_pixel(dst, x, y, raw);
 }
 
-void reference_stretch(const Canvas& dst, Rect d, const Canvas& src, Rect s, const uint32_t* key)
+// The part of the stretch of s onto d that lies in part (inside d and dst; d may reach past dst).
+void reference_stretch_part(const Canvas& dst, Rect d, Rect part, const Canvas& src, Rect s, const uint32_t* key)
 {
-    if (d.empty() || s.empty())
+    if (part.empty() || s.empty())
         return;
     std::vector<uint32_t> pixels = read_rect(src, s);
     uint32_t mask = px::color_mask(src.format);
-    for (int y = d.top; y < d.bottom; ++y) {
-        for (int x = d.left; x < d.right; ++x) {
+    for (int y = part.top; y < part.bottom; ++y) {
+        for (int x = part.left; x < part.right; ++x) {
             int sx = (x - d.left) * s.width() / d.width();
             int sy = (y - d.top) * s.height() / d.height();
             uint32_t v = pixels[size_t(sy * s.width() + sx)];
@@ -49,6 +50,11 @@ void reference_stretch(const Canvas& dst, Rect d, const Canvas& src, Rect s, con
                 px::write_pixel(dst, x, y, v);
         }
     }
+}
+
+void reference_stretch(const Canvas& dst, Rect d, const Canvas& src, Rect s, const uint32_t* key)
+{
+    reference_stretch_part(dst, d, d, src, s, key);
 }
 
 void reference_copy_keyed(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s,
@@ -189,6 +195,15 @@ private:
 
 constexpr uint32_t s_seeds = 300;
 
+// A destination reaching a few pixels past b.d() on every side, past the canvas too, so that
+// b.d() is a part of it starting at any phase of the stretch: what a clip list cuts out.
+Rect around(const RandomBlit& b)
+{
+    uint32_t r = b.raw() ^ b.key();
+    Rect d = b.d();
+    return { d.left - int(r % 7), d.top - int(r >> 3 & 3), d.right + int(r >> 5 & 7), d.bottom + int(r >> 8 & 3) };
+}
+
 // The sets to check against the reference: the one in use and the scalar one, once each if
 // they are the same. Every instruction set's own kernels are held against the scalar ones
 // below.
@@ -264,6 +279,24 @@ TEST_P(Kernels, StretchMatchesReferenceWithAndWithoutKey)
                   [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
                       uint32_t key = b.key();
                       reference_stretch(dst, b.d(), src, b.s(), keyed ? &key : nullptr);
+                  });
+        }
+    }
+}
+
+TEST_P(Kernels, StretchPartShowsWhatTheWholeStretchShowsThere)
+{
+    for (const px::KernelSet* set : sets_of(GetParam())) {
+        for (bool keyed : { false, true }) {
+            SCOPED_TRACE(keyed ? "keyed" : "opaque");
+            check(RandomBlit::Shape::Stretch,
+                  [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                      uint32_t key = b.key();
+                      set->stretch_part(dst, around(b), b.d(), src, b.s(), keyed ? &key : nullptr);
+                  },
+                  [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                      uint32_t key = b.key();
+                      reference_stretch_part(dst, around(b), b.d(), src, b.s(), keyed ? &key : nullptr);
                   });
         }
     }
@@ -501,6 +534,18 @@ TEST_P(FastKernels, StretchMatchesScalarWithAndWithoutKey)
               [&](const px::KernelSet& set, const Canvas& dst, const Canvas& src, const RandomBlit& b) {
                   uint32_t key = b.key();
                   set.stretch(dst, b.d(), src, b.s(), keyed ? &key : nullptr);
+              });
+    }
+}
+
+TEST_P(FastKernels, StretchPartMatchesScalar)
+{
+    for (bool keyed : { false, true }) {
+        SCOPED_TRACE(keyed ? "keyed" : "opaque");
+        check(RandomBlit::Shape::Stretch,
+              [&](const px::KernelSet& set, const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                  uint32_t key = b.key();
+                  set.stretch_part(dst, around(b), b.d(), src, b.s(), keyed ? &key : nullptr);
               });
     }
 }
