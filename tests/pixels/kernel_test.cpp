@@ -266,38 +266,27 @@ TEST_P(Kernels, KeyedCopyMatchesReference)
               });
 }
 
-TEST_P(Kernels, StretchMatchesReferenceWithAndWithoutKey)
+// Whole, and as a part of a larger destination (stretch_part), with and without a key.
+TEST_P(Kernels, StretchMatchesReference)
 {
     for (const px::KernelSet* set : sets_of(GetParam())) {
-        for (bool keyed : { false, true }) {
-            SCOPED_TRACE(keyed ? "keyed" : "opaque");
-            check(RandomBlit::Shape::Stretch,
-                  [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
-                      uint32_t key = b.key();
-                      set->stretch(dst, b.d(), src, b.s(), keyed ? &key : nullptr);
-                  },
-                  [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
-                      uint32_t key = b.key();
-                      reference_stretch(dst, b.d(), src, b.s(), keyed ? &key : nullptr);
-                  });
-        }
-    }
-}
-
-TEST_P(Kernels, StretchPartShowsWhatTheWholeStretchShowsThere)
-{
-    for (const px::KernelSet* set : sets_of(GetParam())) {
-        for (bool keyed : { false, true }) {
-            SCOPED_TRACE(keyed ? "keyed" : "opaque");
-            check(RandomBlit::Shape::Stretch,
-                  [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
-                      uint32_t key = b.key();
-                      set->stretch_part(dst, around(b), b.d(), src, b.s(), keyed ? &key : nullptr);
-                  },
-                  [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
-                      uint32_t key = b.key();
-                      reference_stretch_part(dst, around(b), b.d(), src, b.s(), keyed ? &key : nullptr);
-                  });
+        for (bool part : { false, true }) {
+            for (bool keyed : { false, true }) {
+                SCOPED_TRACE(std::string(part ? "part" : "whole") + (keyed ? ", keyed" : ", opaque"));
+                check(RandomBlit::Shape::Stretch,
+                      [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                          uint32_t key = b.key();
+                          if (part)
+                              set->stretch_part(dst, around(b), b.d(), src, b.s(), keyed ? &key : nullptr);
+                          else
+                              set->stretch(dst, b.d(), src, b.s(), keyed ? &key : nullptr);
+                      },
+                      [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                          uint32_t key = b.key();
+                          reference_stretch_part(dst, part ? around(b) : b.d(), b.d(), src, b.s(),
+                                                 keyed ? &key : nullptr);
+                      });
+            }
         }
     }
 }
@@ -526,27 +515,20 @@ TEST_P(FastKernels, KeyedCopyMatchesScalar)
           });
 }
 
-TEST_P(FastKernels, StretchMatchesScalarWithAndWithoutKey)
+TEST_P(FastKernels, StretchMatchesScalar)
 {
-    for (bool keyed : { false, true }) {
-        SCOPED_TRACE(keyed ? "keyed" : "opaque");
-        check(RandomBlit::Shape::Stretch,
-              [&](const px::KernelSet& set, const Canvas& dst, const Canvas& src, const RandomBlit& b) {
-                  uint32_t key = b.key();
-                  set.stretch(dst, b.d(), src, b.s(), keyed ? &key : nullptr);
-              });
-    }
-}
-
-TEST_P(FastKernels, StretchPartMatchesScalar)
-{
-    for (bool keyed : { false, true }) {
-        SCOPED_TRACE(keyed ? "keyed" : "opaque");
-        check(RandomBlit::Shape::Stretch,
-              [&](const px::KernelSet& set, const Canvas& dst, const Canvas& src, const RandomBlit& b) {
-                  uint32_t key = b.key();
-                  set.stretch_part(dst, around(b), b.d(), src, b.s(), keyed ? &key : nullptr);
-              });
+    for (bool part : { false, true }) {
+        for (bool keyed : { false, true }) {
+            SCOPED_TRACE(std::string(part ? "part" : "whole") + (keyed ? ", keyed" : ", opaque"));
+            check(RandomBlit::Shape::Stretch,
+                  [&](const px::KernelSet& set, const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                      uint32_t key = b.key();
+                      if (part)
+                          set.stretch_part(dst, around(b), b.d(), src, b.s(), keyed ? &key : nullptr);
+                      else
+                          set.stretch(dst, b.d(), src, b.s(), keyed ? &key : nullptr);
+                  });
+        }
     }
 }
 
