@@ -129,7 +129,7 @@ protected:
 IDirectDraw* create_directdraw(const rt::DeviceInfo& device);
 
 // ---------------------------------------------------------------------------------------
-// Surfaces (surface.cpp, blt.cpp).
+// Surfaces (surface.cpp, blt.cpp, pending_fill.cpp).
 
 enum class Role : uint8_t {
     Primary,    // the visible screen, no flip chain
@@ -269,7 +269,8 @@ private:
     HRESULT move_pixels(const BlitRequest& request);
     void move_parts(const BlitRequest& request, bool stretched, bool pending_source);
     void present();
-    // Pending fills: only surfaces that nobody watches directly keep one.
+
+    // pending_fill.cpp. Pending fills: only surfaces that nobody watches directly keep one.
     size_t bytes_of(const RECT& r) const; // what writing r of this surface writes
     bool defers_fills() const { return !visible() && !m_buffer.screen_view; }
     void settle();                        // writes the pending fill out
