@@ -60,6 +60,14 @@ inline bool inside(const Canvas& c, Rect r)
         && r.top <= r.bottom && r.bottom <= c.height;
 }
 
+// A stretch's part lies in its whole destination (an empty part anywhere).
+inline bool part_of(Rect part, Rect whole)
+{
+    return part.empty()
+        || (part.left >= whole.left && part.top >= whole.top && part.right <= whole.right
+            && part.bottom <= whole.bottom);
+}
+
 inline uint8_t* address(const Canvas& c, int x, int y)
 {
     return c.row(y) + ptrdiff_t(x) * bytes_per_pixel(c.format);
@@ -226,9 +234,7 @@ template <int Bpp, typename Rows>
 void stretch_fast(const Canvas& dst, Rect d, Rect part, const Canvas& src, Rect s, const uint32_t* key,
                   CopyFn copy, CopyKeyedFn copy_keyed)
 {
-    assert(inside(dst, part) && inside(src, s) && dst.format == src.format);
-    assert(part.empty() || (part.left >= d.left && part.top >= d.top && part.right <= d.right
-                            && part.bottom <= d.bottom));
+    assert(inside(dst, part) && part_of(part, d) && inside(src, s) && dst.format == src.format);
     assert(bytes_per_pixel(dst.format) == Bpp);
     if (part.empty() || s.empty())
         return;

@@ -11,6 +11,7 @@ namespace {
 
 using detail::address;
 using detail::inside;
+using detail::part_of;
 using detail::load;
 using detail::store;
 
@@ -98,9 +99,7 @@ std::vector<int> sample_positions(int from, int source_size, int destination_siz
 template <int Bpp>
 void stretch_part_scalar(const Canvas& dst, Rect d, Rect part, const Canvas& src, Rect s, const uint32_t* key)
 {
-    assert(inside(dst, part) && inside(src, s) && dst.format == src.format);
-    assert(part.empty() || (part.left >= d.left && part.top >= d.top && part.right <= d.right
-                            && part.bottom <= d.bottom));
+    assert(inside(dst, part) && part_of(part, d) && inside(src, s) && dst.format == src.format);
     assert(bytes_per_pixel(dst.format) == Bpp);
     if (part.empty() || s.empty())
         return;
