@@ -18,17 +18,13 @@ constexpr DWORD kBltFlags = DDBLT_WAIT | DDBLT_ASYNC | DDBLT_COLORFILL | DDBLT_K
 constexpr DWORD kBltFastFlags = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DESTCOLORKEY | DDBLTFAST_WAIT;
 
 bool inverted(const RECT& r) { return r.left > r.right || r.top > r.bottom; }
-bool inside(const RECT& r, const RECT& bounds)
-{
-    return r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right && r.bottom <= bounds.bottom;
-}
 
 // The source rectangle of a blit: the whole source unless one is asked for, which must lie
 // inside it.
 bool source_rect_of(const RECT* asked, const RECT& source_bounds, RECT& out)
 {
     out = asked ? *asked : source_bounds;
-    return !inverted(out) && inside(out, source_bounds);
+    return !inverted(out) && contains(source_bounds, out);
 }
 
 }
@@ -102,8 +98,6 @@ HRESULT Surface::move_pixels(const BlitRequest& request)
             remember_shown(d, *src, s);
         return DD_OK;
     }
-    if (!m_buffer.pending.active)
-        m_buffer.stamp = new_stamp();
     move_parts(request, stretched, pending_source);
     return DD_OK;
 }
@@ -120,11 +114,11 @@ void Surface::move_parts(const BlitRequest& request, bool stretched, bool pendin
         RECT part = intersect(intersect(clip, bounds()), d);
         if (rect_empty(part))
             continue;
-        if (m_buffer.pending.active) {
-            if (!contains(m_buffer.pending.area, part))
-                m_buffer.stamp = new_stamp();
+        // Memory that a pending fill does not account for changes here.
+        if (!m_buffer.pending.active || !contains(m_buffer.pending.area, part))
+            m_buffer.stamp = new_stamp();
+        if (m_buffer.pending.active)
             make_real(part);
-        }
         if (!src) {
             m_kernels->fill(dst, to_px(part), request.fill);
         } else if (!stretched) {
@@ -182,7 +176,7 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE src_face, LPRECT src_
     BlitRequest request {};
     request.dest = dest_rect ? *dest_rect : bounds();
     // With a clipper the destination may reach past the surface: the clip cuts it.
-    if (inverted(request.dest) || (!m_clipper && !inside(request.dest, bounds())))
+    if (inverted(request.dest) || (!m_clipper && !contains(bounds(), request.dest)))
         return call.hresult(DDERR_INVALIDRECT);
     // Sizes are worked out in int further on: a clipped destination may reach past the
     // surface, but not so far that its width or height leaves int.

@@ -385,17 +385,5 @@ inline bool contains(const RECT& outer, const RECT& inner)
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
         && inner.bottom <= outer.bottom;
 }
-inline RECT bounding(const RECT& a, const RECT& b)
-{
-    if (rect_empty(a))
-        return b;
-    if (rect_empty(b))
-        return a;
-    return { a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-             a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom };
-}
-// What of r lies outside hole, as at most four disjoint bands (above, below, left, right);
-// returns how many.
-int subtract(const RECT& r, const RECT& hole, RECT out[4]);
 
 }

@@ -9,6 +9,27 @@
 
 namespace ddraw {
 
+namespace {
+
+RECT bounding(const RECT& a, const RECT& b)
+{
+    if (rect_empty(a))
+        return b;
+    if (rect_empty(b))
+        return a;
+    return { a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+             a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom };
+}
+
+bool same_rect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+RECT shifted(const RECT& r, int dx, int dy) { return { r.left + dx, r.top + dy, r.right + dx, r.bottom + dy }; }
+
+// What of r lies outside hole, as at most four disjoint bands (above, below, left, right);
+// returns how many.
 int subtract(const RECT& r, const RECT& hole, RECT out[4])
 {
     RECT cut = intersect(r, hole);
@@ -29,19 +50,6 @@ int subtract(const RECT& r, const RECT& hole, RECT out[4])
         out[n++] = { cut.right, cut.top, r.right, cut.bottom };
     return n;
 }
-
-size_t Surface::bytes_of(const RECT& r) const
-{
-    return rect_empty(r) ? 0 : size_t(r.right - r.left) * size_t(r.bottom - r.top) * px::bytes_per_pixel(m_format);
-}
-
-uint64_t new_stamp()
-{
-    static uint64_t s_stamps = 0;
-    return ++s_stamps;
-}
-
-namespace {
 
 // Subtracting four rectangles from one leaves at most 4^4 pieces.
 constexpr int kMaxPieces = 256;
@@ -79,6 +87,17 @@ bool covered(const RECT& r, const DrawnRects& drawn)
 
 int64_t area_of(const RECT& r) { return int64_t(r.right - r.left) * (r.bottom - r.top); }
 
+}
+
+size_t Surface::bytes_of(const RECT& r) const
+{
+    return rect_empty(r) ? 0 : size_t(area_of(r)) * size_t(px::bytes_per_pixel(m_format));
+}
+
+uint64_t new_stamp()
+{
+    static uint64_t s_stamps = 0;
+    return ++s_stamps;
 }
 
 void Surface::settle()
@@ -155,19 +174,7 @@ void Surface::copy_from(const RECT& part, const Surface& src, const RECT& from, 
         return; // the fill's colour is the key: nothing of it shows
     RECT pieces[kMaxPieces];
     for (int i = 0, n = uncovered(promised, p.drawn, pieces); i < n; ++i)
-        m_kernels->fill(dst, { pieces[i].left + dx, pieces[i].top + dy, pieces[i].right + dx, pieces[i].bottom + dy },
-                        p.colour);
-}
-
-namespace {
-
-bool same_rect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-RECT shifted(const RECT& r, int dx, int dy) { return { r.left + dx, r.top + dy, r.right + dx, r.bottom + dy }; }
-
+        m_kernels->fill(dst, to_px(shifted(pieces[i], dx, dy)), p.colour);
 }
 
 bool Surface::repeats_shown(const RECT& d, const Surface& src, const RECT& s) const
