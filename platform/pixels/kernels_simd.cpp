@@ -206,7 +206,7 @@ HWY_INLINE hn::Vec<D> load_bytes(D d, const uint8_t* p)
 }
 
 template <class D>
-HWY_INLINE void store_bytes(D d, hn::Vec<D> v, uint8_t* p)
+HWY_INLINE void store_bytes(D, hn::Vec<D> v, uint8_t* p)
 {
     const hn::Repartition<uint8_t, D> d8;
     hn::StoreU(hn::BitCast(d8, v), d8, p);
