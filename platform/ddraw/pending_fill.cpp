@@ -298,7 +298,6 @@ void Surface::paint(const px::Canvas& dst, const RECT& piece, int dx, int dy, bo
 
 void Surface::before_change()
 {
-    m_runs.clear();
     for (DirectDraw* dd : shared().objects)
         for (Surface* reader : dd->surfaces()) {
             if (reader == this || !reader->m_buffer.pending.tracked)
@@ -309,6 +308,9 @@ void Surface::before_change()
                     break;
                 }
         }
+    // Last: writing out what the readers kept may have made the runs again, of the memory
+    // as it is before the change.
+    m_runs.clear();
 }
 
 // The runs are made of the memory, so only a surface whose memory is all real has them.
