@@ -5,7 +5,10 @@ PACKAGES = cmake g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
            libfreetype-dev libfontconfig1-dev fonts-dejavu-core libpng-dev \
            libsdl2-dev libpixman-1-dev libhwy-dev xvfb xdotool imagemagick valgrind libclang-rt-14-dev
 
-.PHONY: all build test run bench deps test-sanitize fuzz soak fault-sweep clean
+# The pixel kernels and their tests built for 64-bit Arm and run under qemu (make test-arm64).
+ARM64_PACKAGES = cmake pkg-config crossbuild-essential-arm64 qemu-user googletest libhwy-dev
+
+.PHONY: all build test run bench deps test-sanitize test-arm64 fuzz soak fault-sweep clean
 
 all: build
 
@@ -44,6 +47,13 @@ test-sanitize: deps
 	cd build-sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/e2e/lsan_suppressions.txt:print_suppressions=0 \
 	  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ctest --output-on-failure -j$(JOBS)
 
+# NEON and every SVE set the emulated processor offers, each against the scalar kernels.
+test-arm64:
+	$(MAKE) deps PACKAGES="$(ARM64_PACKAGES)"
+	cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build-arm64 -j$(JOBS)
+	cd build-arm64 && ctest --output-on-failure -j$(JOBS)
+
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DSKELVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -60,4 +70,4 @@ fault-sweep: deps
 	FAULT_SWEEP=full bash tests/e2e/fault_sweep.sh $(BUILD)/skelvane .
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) build-sanitize build-fuzz build-arm64
