@@ -135,6 +135,7 @@ void Surface::move_parts(const BlitRequest& request, bool stretched, bool pendin
             // Each part shows what the whole stretch shows there.
             m_kernels->stretch_part(dst, to_px(d), to_px(part), src->m_buffer.canvas, to_px(s), key);
         }
+        rt::display().note_write(dst, to_px(part));
     }
 }
 

@@ -110,6 +110,7 @@ void Surface::settle()
     RECT rest[kMaxPieces];
     for (int i = 0, n = uncovered(p.area, p.drawn, rest); i < n; ++i)
         m_kernels->fill(m_buffer.canvas, to_px(rest[i]), p.colour);
+    rt::display().note_write(m_buffer.canvas, to_px(p.area));
     p = {};
 }
 
@@ -139,6 +140,7 @@ void Surface::make_real(const RECT& part)
     RECT added[kMaxPieces];
     for (int i = 0, n = uncovered(target, drawn, added); i < n; ++i)
         m_kernels->fill(m_buffer.canvas, to_px(added[i]), p.colour);
+    rt::display().note_write(m_buffer.canvas, to_px(target));
     drawn.rects[slot] = target;
     if (slot == drawn.count)
         ++drawn.count;
@@ -236,8 +238,10 @@ void Surface::write_changes(const RECT& d, const Surface& src, const RECT& s)
         RECT from = shifted(part, -dx, -dy);
         for (int j = 0; j < count; ++j) {
             RECT r = intersect(from, changed[j]);
-            if (!rect_empty(r))
+            if (!rect_empty(r)) {
                 copy_from(shifted(r, dx, dy), src, r, nullptr);
+                rt::display().note_write(m_buffer.canvas, to_px(shifted(r, dx, dy)));
+            }
         }
     }
 }
