@@ -6,9 +6,6 @@
 // machine without 32-bit C libraries, which is how the record layouts are checked.
 #pragma once
 
-#define WINVER 0x0400
-#define _WIN32_WINNT 0x0400
-
 #ifdef __cplusplus
 #define W32_EXTERN_C extern "C"
 #define W32_EXTERN_C_BEGIN extern "C" {
@@ -88,7 +85,8 @@ typedef DWORD COLORREF;
 typedef DWORD* LPCOLORREF;
 typedef WORD LANGID;
 
-#define DECLARE_HANDLE(name) struct name##__ { int unused; }; typedef struct name##__* name
+/* A handle type of its own for each kind, so that one kind does not pass for another. */
+#define DECLARE_HANDLE(name) typedef struct name##_opaque { int never_read; } *name
 typedef void* HANDLE;
 DECLARE_HANDLE(HWND);
 DECLARE_HANDLE(HINSTANCE);
@@ -107,34 +105,59 @@ typedef HICON HCURSOR;
 typedef HANDLE HGDIOBJ;
 typedef HANDLE HGLOBAL;
 
-/* Words, bytes and colours. */
-#define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
-#define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
-#define LOBYTE(w) ((BYTE)(((DWORD_PTR)(w)) & 0xff))
-#define HIBYTE(w) ((BYTE)((((DWORD_PTR)(w)) >> 8) & 0xff))
-#define MAKEWORD(a, b) ((WORD)(((BYTE)(((DWORD_PTR)(a)) & 0xff)) | ((WORD)((BYTE)(((DWORD_PTR)(b)) & 0xff))) << 8))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
-#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
-#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
-#define MAKELRESULT(l, h) ((LRESULT)(DWORD)MAKELONG(l, h))
+/* Words, bytes and colours: constexpr functions in C++, macros of the same meaning in C.
+   Every value is taken as 32 bits, as on the system the program was written for. */
+#ifdef __cplusplus
+constexpr WORD LOWORD(DWORD value) { return static_cast<WORD>(value & 0xFFFFu); }
+constexpr WORD HIWORD(DWORD value) { return static_cast<WORD>(value >> 16); }
+constexpr BYTE LOBYTE(DWORD value) { return static_cast<BYTE>(value & 0xFFu); }
+constexpr BYTE HIBYTE(DWORD value) { return static_cast<BYTE>((value >> 8) & 0xFFu); }
+constexpr WORD MAKEWORD(DWORD low, DWORD high) { return static_cast<WORD>((low & 0xFFu) | (high & 0xFFu) << 8); }
+constexpr LONG MAKELONG(DWORD low, DWORD high) { return static_cast<LONG>((low & 0xFFFFu) | (high & 0xFFFFu) << 16); }
+constexpr WPARAM MAKEWPARAM(DWORD low, DWORD high) { return static_cast<DWORD>(MAKELONG(low, high)); }
+constexpr LPARAM MAKELPARAM(DWORD low, DWORD high) { return static_cast<DWORD>(MAKELONG(low, high)); }
+constexpr LRESULT MAKELRESULT(DWORD low, DWORD high) { return static_cast<DWORD>(MAKELONG(low, high)); }
+constexpr COLORREF RGB(DWORD red, DWORD green, DWORD blue)
+{
+    return (red & 0xFFu) | (green & 0xFFu) << 8 | (blue & 0xFFu) << 16;
+}
+constexpr BYTE GetRValue(COLORREF color) { return LOBYTE(color); }
+constexpr BYTE GetGValue(COLORREF color) { return LOBYTE(color >> 8); }
+constexpr BYTE GetBValue(COLORREF color) { return LOBYTE(color >> 16); }
+/* The colour of a palette entry rather than of an RGB triple. */
+constexpr COLORREF PALETTEINDEX(DWORD index) { return 0x01000000u | (index & 0xFFFFu); }
+#else
+#define LOWORD(value) ((WORD)((DWORD)(value) & 0xFFFFu))
+#define HIWORD(value) ((WORD)((DWORD)(value) >> 16))
+#define LOBYTE(value) ((BYTE)((DWORD)(value) & 0xFFu))
+#define HIBYTE(value) ((BYTE)(((DWORD)(value) >> 8) & 0xFFu))
+#define MAKEWORD(low, high) ((WORD)(((DWORD)(low) & 0xFFu) | ((DWORD)(high) & 0xFFu) << 8))
+#define MAKELONG(low, high) ((LONG)(((DWORD)(low) & 0xFFFFu) | ((DWORD)(high) & 0xFFFFu) << 16))
+#define MAKEWPARAM(low, high) ((WPARAM)(DWORD)MAKELONG(low, high))
+#define MAKELPARAM(low, high) ((LPARAM)(DWORD)MAKELONG(low, high))
+#define MAKELRESULT(low, high) ((LRESULT)(DWORD)MAKELONG(low, high))
+#define RGB(red, green, blue) \
+    ((COLORREF)(((DWORD)(red) & 0xFFu) | ((DWORD)(green) & 0xFFu) << 8 | ((DWORD)(blue) & 0xFFu) << 16))
+#define GetRValue(color) LOBYTE(color)
+#define GetGValue(color) LOBYTE((DWORD)(color) >> 8)
+#define GetBValue(color) LOBYTE((DWORD)(color) >> 16)
+#define PALETTEINDEX(index) ((COLORREF)(0x01000000u | ((DWORD)(index) & 0xFFFFu)))
+#endif
 #define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
-#define GetRValue(rgb) (LOBYTE(rgb))
-#define GetGValue(rgb) (LOBYTE(((WORD)(rgb)) >> 8))
-#define GetBValue(rgb) (LOBYTE((rgb) >> 16))
 #define CLR_INVALID 0xFFFFFFFF
-#define PALETTEINDEX(i) ((COLORREF)(0x01000000 | (DWORD)(WORD)(i)))
 
 #define ZeroMemory(p, n) __builtin_memset((p), 0, (n))
 #define FillMemory(p, n, v) __builtin_memset((p), (v), (n))
 #define CopyMemory(d, s, n) __builtin_memcpy((d), (s), (n))
 #define MoveMemory(d, s, n) __builtin_memmove((d), (s), (n))
 
-/* Resource names: small integers travel in the pointer. */
-#define MAKEINTATOM(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
-#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+/* Resource names: a number below 0x10000 travels in the pointer itself. Macros in both
+   languages, since no cast between numbers and pointers is a constant expression in C++. */
+#define W32_NUMBERED_NAME(number) ((LPSTR)(ULONG_PTR)(WORD)(number))
+#define IS_INTRESOURCE(name) ((ULONG_PTR)(name) < 0x10000u)
+#define MAKEINTRESOURCEA(number) W32_NUMBERED_NAME(number)
+#define MAKEINTATOM(atom) W32_NUMBERED_NAME(atom)
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
 #define RT_CURSOR MAKEINTRESOURCE(1)
 #define RT_BITMAP MAKEINTRESOURCE(2)
@@ -144,10 +167,19 @@ typedef HANDLE HGLOBAL;
 #define RT_STRING MAKEINTRESOURCE(6)
 #define RT_ACCELERATOR MAKEINTRESOURCE(9)
 
-/* Languages. */
-#define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
-#define PRIMARYLANGID(l) ((WORD)(l) & 0x3ff)
-#define SUBLANGID(l) ((WORD)(l) >> 10)
+/* Languages: ten bits of primary language under six bits of dialect. */
+#ifdef __cplusplus
+constexpr LANGID MAKELANGID(DWORD primary, DWORD sub)
+{
+    return static_cast<LANGID>((sub & 0x3Fu) << 10 | (primary & 0x3FFu));
+}
+constexpr WORD PRIMARYLANGID(LANGID language) { return language & 0x3FFu; }
+constexpr WORD SUBLANGID(LANGID language) { return language >> 10; }
+#else
+#define MAKELANGID(primary, sub) ((LANGID)(((DWORD)(sub) & 0x3Fu) << 10 | ((DWORD)(primary) & 0x3FFu)))
+#define PRIMARYLANGID(language) ((WORD)((DWORD)(language) & 0x3FFu))
+#define SUBLANGID(language) ((WORD)(((DWORD)(language) & 0xFFFFu) >> 10))
+#endif
 #define LANG_NEUTRAL 0x00
 #define LANG_ENGLISH 0x09
 #define LANG_ICELANDIC 0x0f
@@ -160,8 +192,9 @@ typedef HANDLE HGLOBAL;
 #define S_FALSE ((HRESULT)1)
 #define SEVERITY_SUCCESS 0
 #define SEVERITY_ERROR 1
-#define MAKE_HRESULT(sev, fac, code) \
-    ((HRESULT)(((unsigned int)(sev) << 31) | ((unsigned int)(fac) << 16) | ((unsigned int)(code))))
+/* Results are constants of case labels in both languages, so they stay macros. */
+#define MAKE_HRESULT(severity, facility, code) \
+    ((HRESULT)((DWORD)(severity) << 31 | (DWORD)(facility) << 16 | (DWORD)(code)))
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 #define E_NOTIMPL ((HRESULT)0x80004001)

@@ -228,16 +228,11 @@ LRESULT dialog_code(HWND hwnd)
 
 LRESULT CALLBACK button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (message == WM_NCCREATE)
-        buttons().create(hwnd);
-    ButtonState* state = buttons().find(hwnd);
+    ButtonState* state = control_state<ButtonState>(hwnd, message, lparam);
     if (!state)
         return DefWindowProcA(hwnd, message, wparam, lparam);
 
     switch (message) {
-    case WM_NCDESTROY:
-        buttons().erase(hwnd);
-        return DefWindowProcA(hwnd, message, wparam, lparam);
     case WM_PAINT:
         paint(hwnd);
         return 0;

@@ -484,18 +484,23 @@ void combo_list_event(HWND combo, ComboEvent event, int index)
     }
 }
 
+namespace {
+
+void drop_own_frame(HWND hwnd, ComboState&, const CREATESTRUCTA*)
+{
+    // Scroll bars and a border given to the combo box belong to its list and its field:
+    // the window itself has no frame. WM_CREATE still sees the style as it was asked.
+    const DWORD style = window_style(hwnd);
+    const DWORD own = style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER);
+    if (own != style)
+        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(own));
+}
+
+}
+
 LRESULT CALLBACK combobox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (message == WM_NCCREATE) {
-        combos().create(hwnd);
-        // Scroll bars and a border given to the combo box belong to its list and its field:
-        // the window itself has no frame. WM_CREATE still sees the style as it was asked.
-        const DWORD style = window_style(hwnd);
-        const DWORD own = style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER);
-        if (own != style)
-            SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(own));
-    }
-    ComboState* state = combos().find(hwnd);
+    ComboState* state = control_state<ComboState>(hwnd, message, lparam, drop_own_frame);
     if (!state)
         return DefWindowProcA(hwnd, message, wparam, lparam);
 
@@ -518,9 +523,6 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
             report_deleted(hwnd, static_cast<int>(i), gone[i].data);
         return 0;
     }
-    case WM_NCDESTROY:
-        combos().erase(hwnd);
-        return DefWindowProcA(hwnd, message, wparam, lparam);
     case WM_PAINT:
         paint(hwnd);
         return 0;

@@ -69,6 +69,26 @@ StateTable<T>& state_table()
     return *s_table;
 }
 
+// How a control's window procedure begins. The state of `hwnd` is made at WM_NCCREATE, where
+// `init` (when given) fills it in from the creation record, and forgotten at WM_NCDESTROY.
+// Null when the window has no state (a message before WM_NCCREATE, WM_NCDESTROY itself): the
+// procedure then leaves the message to DefWindowProcA.
+template <class T>
+T* control_state(HWND hwnd, UINT message, LPARAM lparam,
+                 void (*init)(HWND, T&, const CREATESTRUCTA*) = nullptr)
+{
+    StateTable<T>& table = state_table<T>();
+    if (message == WM_NCCREATE) {
+        T& state = table.create(hwnd);
+        if (init)
+            init(hwnd, state, reinterpret_cast<const CREATESTRUCTA*>(lparam));
+    } else if (message == WM_NCDESTROY) {
+        table.erase(hwnd);
+        return nullptr;
+    }
+    return table.find(hwnd);
+}
+
 // ---------------------------------------------------------------------------------------
 // What the controls share (controls.cpp).
 

@@ -296,22 +296,24 @@ bool handle_key(HWND hwnd, EditState& state, WPARAM vk)
 
 }
 
+namespace {
+
+// The text the window was created with is the field's first text.
+void take_window_text(HWND, EditState& state, const CREATESTRUCTA* create)
+{
+    if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName))
+        state.text = create->lpszName;
+}
+
+}
+
 LRESULT CALLBACK edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (message == WM_NCCREATE) {
-        EditState& state = edits().create(hwnd);
-        auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
-        if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName))
-            state.text = create->lpszName;
-    }
-    EditState* state = edits().find(hwnd);
+    EditState* state = control_state<EditState>(hwnd, message, lparam, take_window_text);
     if (!state)
         return DefWindowProcA(hwnd, message, wparam, lparam);
 
     switch (message) {
-    case WM_NCDESTROY:
-        edits().erase(hwnd);
-        return DefWindowProcA(hwnd, message, wparam, lparam);
     case WM_PAINT:
         paint(hwnd);
         return 0;

@@ -546,24 +546,29 @@ void listbox_set_highlight(HWND listbox, int index)
     redraw(listbox, *state);
 }
 
+namespace {
+
+// A "ComboLBox" shows its combo box's entries and reports to it.
+void set_up(HWND hwnd, ListBoxState& state, const CREATESTRUCTA* create)
+{
+    const bool drop_down = create && create->lpszClass && strcasecmp(create->lpszClass, "ComboLBox") == 0;
+    if (drop_down && create->lpCreateParams) {
+        auto* owner = static_cast<const ComboList*>(create->lpCreateParams);
+        state.combo = owner->combo;
+        state.items = owner->items ? owner->items : &state.own;
+        // The drop-down shows without taking activation from the dialog.
+        if (Window* window = find_window(hwnd))
+            window->never_active = true;
+    }
+    state.wants_scroll = create && (create->style & WS_VSCROLL);
+    state.item_height = font_height(nullptr);
+}
+
+}
+
 LRESULT CALLBACK listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (message == WM_NCCREATE) {
-        ListBoxState& state = lists().create(hwnd);
-        auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
-        const bool drop_down = create && create->lpszClass && strcasecmp(create->lpszClass, "ComboLBox") == 0;
-        if (drop_down && create->lpCreateParams) {
-            auto* owner = static_cast<const ComboList*>(create->lpCreateParams);
-            state.combo = owner->combo;
-            state.items = owner->items ? owner->items : &state.own;
-            // The drop-down shows without taking activation from the dialog.
-            if (Window* window = find_window(hwnd))
-                window->never_active = true;
-        }
-        state.wants_scroll = create && (create->style & WS_VSCROLL);
-        state.item_height = font_height(nullptr);
-    }
-    ListBoxState* state = lists().find(hwnd);
+    ListBoxState* state = control_state<ListBoxState>(hwnd, message, lparam, set_up);
     if (!state)
         return DefWindowProcA(hwnd, message, wparam, lparam);
 
@@ -581,9 +586,6 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
         send_delete_items(GetParent(hwnd), ODT_LISTBOX, hwnd, gone);
         return 0;
     }
-    case WM_NCDESTROY:
-        lists().erase(hwnd);
-        return DefWindowProcA(hwnd, message, wparam, lparam);
     case WM_PAINT:
         paint(hwnd);
         return 0;

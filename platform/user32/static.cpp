@@ -11,8 +11,6 @@ struct StaticState {
     HFONT font = nullptr;
 };
 
-StateTable<StaticState>& statics() { return state_table<StaticState>(); }
-
 constexpr DWORD k_type_mask = 0x1F;
 constexpr DWORD k_gray_rect = 5, k_white_rect = 6, k_black_frame = 7, k_gray_frame = 8, k_white_frame = 9;
 constexpr DWORD k_notify = 0x0100; // SS_NOTIFY
@@ -69,16 +67,11 @@ void paint(HWND hwnd, const StaticState& state)
 
 LRESULT CALLBACK static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (message == WM_NCCREATE)
-        statics().create(hwnd);
-    StaticState* state = statics().find(hwnd);
+    StaticState* state = control_state<StaticState>(hwnd, message, lparam);
     if (!state)
         return DefWindowProcA(hwnd, message, wparam, lparam);
 
     switch (message) {
-    case WM_NCDESTROY:
-        statics().erase(hwnd);
-        return DefWindowProcA(hwnd, message, wparam, lparam);
     case WM_PAINT: {
         StaticState copy = *state;
         paint(hwnd, copy);
