@@ -3,6 +3,7 @@
 // source and destination in one canvas.
 #include "pixel_memory.h"
 #include "pixels/isa.h"
+#include "pixels/keyed_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,35 @@ TEST_P(Kernels, OverlappingCopyReadsSourceBeforeWriting)
         PixelMemory actual = start;
         px::copy(actual.canvas, s.left + dx, s.top + dy, actual.canvas, s);
         EXPECT_EQ(actual.diff(expected), "");
+    }
+}
+
+// Run-length keyed copies, whole, stretched and as a part of a larger stretch, from runs made
+// once of the whole source. They never copy within one canvas, so shared cases are left out.
+TEST_P(Kernels, KeyedRunsMatchReference)
+{
+    enum Kind { Copy, Stretch, StretchPart };
+    for (Kind kind : { Copy, Stretch, StretchPart }) {
+        SCOPED_TRACE(kind == Copy ? "copy" : kind == Stretch ? "stretch" : "part of a stretch");
+        check(kind == Copy ? RandomBlit::Shape::SameSize : RandomBlit::Shape::Stretch,
+              [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                  uint32_t key = b.key();
+                  if (src.bits == dst.bits) {
+                      reference_stretch_part(dst, kind == StretchPart ? around(b) : b.d(), b.d(), src, b.s(), &key);
+                      return;
+                  }
+                  px::KeyedRuns runs;
+                  runs.build(src, key);
+                  ASSERT_TRUE(runs.usable(src.format, key));
+                  if (kind == Copy)
+                      runs.copy(dst, b.d().left, b.d().top, src, b.s());
+                  else
+                      runs.stretch_part(dst, kind == StretchPart ? around(b) : b.d(), b.d(), src, b.s());
+              },
+              [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                  uint32_t key = b.key();
+                  reference_stretch_part(dst, kind == StretchPart ? around(b) : b.d(), b.d(), src, b.s(), &key);
+              });
     }
 }
 
