@@ -8,7 +8,7 @@ PACKAGES = cmake g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 # The pixel kernels and their tests built for 64-bit Arm and run under qemu (make test-arm64).
 ARM64_PACKAGES = cmake pkg-config crossbuild-essential-arm64 qemu-user googletest libhwy-dev
 
-.PHONY: all build test run bench deps test-sanitize test-arm64 fuzz soak fault-sweep clean
+.PHONY: all build test run bench deps test-sanitize test-arm64 fuzz soak fault-sweep header-names clean
 
 all: build
 
@@ -68,6 +68,10 @@ soak: deps
 fault-sweep: deps
 	$(MAKE) build
 	FAULT_SWEEP=full bash tests/e2e/fault_sweep.sh $(BUILD)/skelvane .
+
+# Rewrites the names that windows.h and ddraw.h make from their own declarations.
+header-names: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target header-names
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz build-arm64
