@@ -58,6 +58,7 @@ protected:
 
     std::string m_name;
     const void* m_key = nullptr; // the pointer the leak report knows the object by
+    std::vector<const void*> m_faces; // the interface pointers find_object() knows it by
     bool m_dead = false;
 };
 
@@ -108,7 +109,8 @@ public:
     DWORD cooperative_level() const { return m_level; }
     bool exclusive() const { return shared().exclusive == this; }
 
-    // The surfaces this object made and that are still alive, back buffers included.
+    // The surfaces this object made and that are still alive, back buffers included, in no
+    // particular order.
     const std::vector<Surface*>& surfaces() const { return m_surfaces; }
     void add_surface(Surface* surface);
     void remove_surface(Surface* surface);
@@ -235,6 +237,11 @@ public:
     // for a vertical blank: FlipToGDISurface.
     void turn_to_screen();
 
+    // Where the surface sits in its owner's list of surfaces, so that leaving it costs the
+    // same however many surfaces the owner has.
+    size_t owner_slot() const { return m_owner_slot; }
+    void set_owner_slot(size_t slot) { m_owner_slot = slot; }
+
     Role role() const { return m_role; }
     bool visible() const { return m_role == Role::Primary || m_role == Role::Front; }
     bool lost() const { return m_lost; }
@@ -286,6 +293,7 @@ private:
     friend HRESULT create_surface(DirectDraw& owner, const DDSURFACEDESC& request, bool fault, Surface** out);
 
     DirectDraw* m_owner;
+    size_t m_owner_slot = 0;
     Role m_role;
     DWORD m_caps;
     int m_width;

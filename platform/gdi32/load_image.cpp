@@ -13,8 +13,15 @@
 
 #include "pixels/kernels.h"
 #include "runtime/display.h"
+#include "runtime/rt.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <new>
+#include <set>
+#include <string>
 
 using namespace gdi;
 
@@ -57,6 +64,32 @@ std::unique_ptr<Bitmap> remade(const Bitmap& from, int width, int height, px::Fo
     return bitmap;
 }
 
+// A program that finds none of its bitmaps draws nothing and says nothing, which looks like a
+// broken platform; so a file that cannot be opened is named once on standard error, with the
+// folder a relative name was looked up in.
+void tell_unopened(const char* name, BmpError error)
+{
+    const char* why = error == BmpError::NotFound ? "not found"
+        : error == BmpError::AccessDenied         ? "cannot be read"
+        : error == BmpError::NotAFile             ? "is not a file"
+                                                  : nullptr;
+    if (!why)
+        return;
+    static std::set<std::string>* s_told = new std::set<std::string>(); // outlives static destructors
+    std::string shown = rt::cp1252_to_utf8(name, std::strlen(name));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    if (!s_told->insert(shown).second)
+        return;
+    std::string where;
+    if (name[0] != '/') {
+        char folder[4096];
+        where = std::string(" in ") + (getcwd(folder, sizeof folder) ? folder : "the current folder");
+    }
+    std::fprintf(stderr, "w32: LoadImageA: %s: %s%s\n", shown.c_str(), why, where.c_str());
+}
+
 }
 
 HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags)
@@ -83,8 +116,10 @@ HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int
     } catch (const std::bad_alloc&) {
         error = BmpError::TooLarge;
     }
-    if (error != BmpError::None)
+    if (error != BmpError::None) {
+        tell_unopened(name, error);
         return call.fail(HANDLE(nullptr), DWORD(win32_error(error)));
+    }
 
     std::unique_ptr<Bitmap> bitmap = bitmap_of(decoded);
     if (!bitmap)

@@ -268,9 +268,22 @@ bool Script::next(Event& event)
             }
             m_waiting = false;
             break;
-        case Kind::Wait:
-            rt::wait_until_ms(rt::now_ms() + static_cast<uint64_t>(command.number));
+        case Kind::Wait: {
+            if (!m_waiting) {
+                m_waiting = true;
+                m_wait_until_ms = rt::now_ms() + static_cast<uint64_t>(command.number);
+            }
+            // A timer due inside the wait gets its turn at its own time, as it would in real time.
+            uint64_t now = rt::now_ms();
+            uint64_t due = rt::next_deadline_after(now);
+            if (due < m_wait_until_ms) {
+                rt::wait_until_ms(due);
+                return false;
+            }
+            rt::wait_until_ms(m_wait_until_ms);
+            m_waiting = false;
             break;
+        }
         case Kind::Shot: {
             std::string error;
             if (!write_png(command.file.c_str(), rt::display().front(), &error))

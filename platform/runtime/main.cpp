@@ -7,11 +7,30 @@
 
 #include <windows.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace {
 
 HINSTANCE const s_instance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x00400000));
+
+// Said once when the run is headless only because no window could be opened: otherwise a
+// person sees nothing at all until the timeout ends the run with 124.
+void tell_headless(const std::string& why)
+{
+    const rt::Settings& settings = rt::settings();
+    std::string how_long = settings.timeout_seconds > 0
+        ? "for up to " + std::to_string(settings.timeout_seconds) + " s (W32_TIMEOUT)"
+        : "with no time limit (W32_TIMEOUT=0)";
+    char folder[4096];
+    std::string where = getcwd(folder, sizeof folder) ? folder : ".";
+    std::string pictures = settings.script.empty()
+        ? "nothing is shown and no picture is kept (a W32_SCRIPT line 'shot FILE' keeps one)"
+        : "the script's 'shot' pictures go to " + where;
+    std::fprintf(stderr, "w32: no display is reachable (%s): running headless %s; %s\n", why.c_str(),
+                 how_long.c_str(), pictures.c_str());
+}
 
 bool start_host()
 {
@@ -24,7 +43,10 @@ bool start_host()
             host::install(std::move(window));
             return true;
         }
-        std::fprintf(stderr, "w32: the window host could not start (%s); running headless\n", error.c_str());
+        rt::fall_back_to_headless();
+        tell_headless(error);
+    } else if (!settings.host_given) {
+        tell_headless("DISPLAY and WAYLAND_DISPLAY are unset");
     }
     auto headless = host::make_headless(settings.script, error);
     if (!headless) {

@@ -27,11 +27,13 @@ struct FaultSpec {
 
 struct Settings {
     std::string host;        // "headless" or "sdl"
+    bool host_given = false; // W32_HOST was set, so no display is not worth a remark
     DisplayMode display;
     std::string script;      // path, empty when none
     std::string trace;       // path, "-" for stderr, empty when off
     std::vector<FaultSpec> faults;
     int timeout_seconds = 0; // 0: none
+    bool timeout_given = false;
     bool strict = false;
     // Settings of the window host.
     std::string scale = "fit";    // fit, integer, stretch
@@ -50,6 +52,9 @@ bool parse_faults(const std::string& text, std::vector<FaultSpec>& faults, std::
 bool load_settings_from_environment();
 const Settings& settings();
 void replace_settings(const Settings& settings); // tests
+// The window host could not start: the run goes on headless, under the headless timeout
+// unless W32_TIMEOUT chose one.
+void fall_back_to_headless();
 
 // ---------------------------------------------------------------------------------------
 // Code page 1252, the 8-bit text of the API. The five bytes it leaves undefined (0x81, 0x8D,

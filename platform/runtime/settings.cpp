@@ -11,6 +11,9 @@ namespace rt {
 
 namespace {
 
+// Long enough for any scripted run of the demo, short enough that a run nobody watches ends.
+const int k_headless_timeout = 60;
+
 Settings& mutable_settings()
 {
     static Settings* s_settings = new Settings(); // outlives every static destructor
@@ -187,6 +190,7 @@ bool load_settings_from_environment()
     const char* wayland_env = std::getenv("WAYLAND_DISPLAY");
     bool reachable = (display_env && *display_env) || (wayland_env && *wayland_env);
     s.host = reachable ? "sdl" : "headless";
+    s.host_given = std::getenv("W32_HOST") != nullptr;
     if (!read_choice("W32_HOST", { "headless", "sdl" }, "'headless' or 'sdl'", s.host))
         return false;
     if (const char* v = std::getenv("W32_DISPLAY")) {
@@ -201,7 +205,8 @@ bool load_settings_from_environment()
         if (!parse_faults(v, s.faults, error))
             return bad("W32_FAULTS", error);
     }
-    s.timeout_seconds = s.host == "headless" ? 60 : 0;
+    s.timeout_seconds = s.host == "headless" ? k_headless_timeout : 0;
+    s.timeout_given = std::getenv("W32_TIMEOUT") != nullptr;
     bool ok = read_number("W32_TIMEOUT", 86400, "whole seconds from 0 to 86400", s.timeout_seconds)
         && read_flag("W32_STRICT", s.strict)
         && read_choice("W32_SCALE", { "fit", "integer", "stretch" }, "fit, integer or stretch", s.scale)
@@ -216,6 +221,14 @@ bool load_settings_from_environment()
 }
 
 const Settings& settings() { return mutable_settings(); }
+
+void fall_back_to_headless()
+{
+    Settings& s = mutable_settings();
+    s.host = "headless";
+    if (!s.timeout_given)
+        s.timeout_seconds = k_headless_timeout;
+}
 
 void replace_settings(const Settings& s) { mutable_settings() = s; }
 

@@ -115,11 +115,19 @@ bool SdlHost::open(std::string& error)
     // for by name (SDL_VIDEODRIVER) is the person's choice and is let through.
     bool driver_chosen = has_text(std::getenv("SDL_VIDEODRIVER"));
     if (!driver_chosen && !has_text(std::getenv("DISPLAY")) && !has_text(std::getenv("WAYLAND_DISPLAY"))) {
-        error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset)";
+        error = "DISPLAY and WAYLAND_DISPLAY are unset";
         return false;
     }
+    // With only one kind of display named, SDL is kept to it: trying the other one prints
+    // complaints of its own libraries, and the offscreen driver is no display.
+    if (!driver_chosen && !has_text(std::getenv("WAYLAND_DISPLAY")))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    else if (!driver_chosen && !has_text(std::getenv("DISPLAY")))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("SDL cannot start video: ") + SDL_GetError();
+        const char* display = std::getenv("DISPLAY");
+        error = std::string("SDL cannot start video") + (has_text(display) ? std::string(" on DISPLAY=") + display : "")
+            + ": " + SDL_GetError();
         return false;
     }
     m_sdl_started = true;

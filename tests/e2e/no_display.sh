@@ -1,0 +1,41 @@
+# Without a display to open a window on (none named, or one named where no server listens)
+# the run says so in one line, goes on headless under the headless timeout, and a run with
+# no script ends at that timeout instead of spinning for ever.
+source "$(dirname "$0")/lib.sh" "$@"
+with_bitmaps
+
+# A display number no X server here uses: no socket and no lock file for it.
+unused=900
+while [ -e "/tmp/.X11-unix/X$unused" ] || [ -e "/tmp/.X$unused-lock" ]; do unused=$((unused + 1)); done
+
+# without_display HOW: runs the program with $SCRIPT (may be empty) and the extra settings
+# "$@" on a machine whose display is missing as HOW says; standard error in stderr.txt.
+without_display() {
+  local how=$1
+  shift
+  local display=(-u DISPLAY)
+  [ "$how" = unreachable ] && display=(DISPLAY=":$unused")
+  set +e
+  timeout 30 env -u WAYLAND_DISPLAY -u W32_HOST -u W32_TIMEOUT -u SDL_VIDEODRIVER "${display[@]}" \
+    W32_TRACE=trace.txt "$@" "$SKELVANE" 2> stderr.txt < /dev/null
+  STATUS=$?
+  set -e
+}
+
+printf 'frames 5\nshot a.png\nclose\n' > script.txt
+for how in unset unreachable; do
+  without_display "$how" W32_SCRIPT=script.txt
+  expect_status 0
+  [ "$(wc -l < stderr.txt)" = 1 ] || fail "$how: expected one line, got: $(cat stderr.txt)"
+  grep -q "^w32: no display is reachable (.*): running headless for up to 60 s (W32_TIMEOUT); the script's 'shot' pictures go to $(pwd -P)\$" stderr.txt \
+    || fail "$how: the line does not say how long and where pictures go: $(cat stderr.txt)"
+  head -n 1 trace.txt | grep -q '^# w32 host=headless .* timeout=60 ' || fail "$how: not headless under its timeout: $(head -n 1 trace.txt)"
+  [ -s a.png ] || fail "$how: no screenshot"
+  rm a.png
+
+  without_display "$how" W32_TIMEOUT=1
+  expect_status 124
+  grep -q "^w32: no display is reachable (.*): running headless for up to 1 s (W32_TIMEOUT); nothing is shown" stderr.txt \
+    || fail "$how, no script: the line does not say nothing is shown: $(cat stderr.txt)"
+done
+echo "no display: ok"
