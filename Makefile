@@ -5,7 +5,7 @@ PACKAGES = cmake g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
            libfreetype-dev libfontconfig1-dev fonts-dejavu-core libpng-dev \
            libsdl2-dev libpixman-1-dev libhwy-dev xvfb xdotool imagemagick valgrind libclang-rt-14-dev
 
-.PHONY: all build test run bench deps test-sanitize fuzz soak fault-sweep clean
+.PHONY: all build test run bench deps test-sanitize fuzz soak fault-sweep header-names clean
 
 all: build
 
@@ -58,6 +58,10 @@ soak: deps
 fault-sweep: deps
 	$(MAKE) build
 	FAULT_SWEEP=full bash tests/e2e/fault_sweep.sh $(BUILD)/skelvane .
+
+# Rewrites the names that windows.h and ddraw.h make from their own declarations.
+header-names: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target header-names
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz
