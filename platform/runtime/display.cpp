@@ -167,5 +167,6 @@ void wait_until_ms(uint64_t ms)
 }
 
 void use_virtual_clock(bool virtual_clock) { the_machine().virtual_clock = virtual_clock; }
+bool clock_is_virtual() { return the_machine().virtual_clock; }
 
 }

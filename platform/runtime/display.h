@@ -112,5 +112,6 @@ uint64_t now_ms();
 // Moves time forward to `ms`: a sleep in the window host, a jump of the virtual clock headless.
 void wait_until_ms(uint64_t ms);
 void use_virtual_clock(bool virtual_clock);
+bool clock_is_virtual();
 
 }
