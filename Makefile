@@ -40,7 +40,7 @@ bench: deps
 test-sanitize: deps
 	CC=clang CXX=clang++ cmake -S . -B build-sanitize -DSKELVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	cmake --build build-sanitize -j$(JOBS)
-	cd build-sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/e2e/lsan_suppressions.txt \
+	cd build-sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/e2e/lsan_suppressions.txt:print_suppressions=0 \
 	  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ctest --output-on-failure -j$(JOBS)
 
 FUZZ_SECONDS ?= 60

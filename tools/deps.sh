@@ -18,6 +18,7 @@ run_packages=(
   "libfontconfig1-dev pc:fontconfig"
   "fonts-dejavu-core  font:DejaVu Sans"
   "libpng-dev         pc:libpng"
+  "libhwy-dev         pc:libhwy"
 )
 test_packages=(
   "clang              cmd:clang"

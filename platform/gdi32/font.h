@@ -1,4 +1,4 @@
-// Text for GDI: every face name resolves to one sans-serif font found through fontconfig,
+// Text for GDI: every face name resolves to one sans-serif font (see glyph_source.h),
 // rendered one bit per pixel with hinting, so system text is crisp and the same on every run.
 #pragma once
 

@@ -265,12 +265,12 @@ bool Script::next(Event& event)
             }
             if (frames_presented() < m_frames_target) {
                 // A modal loop asks again once it has sent its idle message; a program that
-                // presented nothing by then presents nothing until the loop ends, on a
-                // virtual clock that only `wait` moves.
+                // presented nothing by then, with no timer to wake it, presents nothing until
+                // the loop ends, on a virtual clock that only `wait` moves.
                 const char* modal = rt::modal_wait();
                 m_modal_stalls = modal && frames_presented() == m_frames_seen ? m_modal_stalls + 1 : 0;
                 m_frames_seen = frames_presented();
-                if (m_modal_stalls >= 2 && rt::clock_is_virtual())
+                if (m_modal_stalls >= 2 && rt::uses_virtual_clock() && rt::next_deadline_after(rt::now_ms()) == UINT64_MAX)
                     fail(command, std::string("cannot complete: ") + modal
                              + " holds the program, which presents no frames while it is open; answer it first, or use 'wait MS' to let time pass");
                 if (real_ms() - m_started_real_ms > s_command_timeout_ms)
@@ -280,9 +280,22 @@ bool Script::next(Event& event)
             }
             m_waiting = false;
             break;
-        case Kind::Wait:
-            rt::wait_until_ms(rt::now_ms() + static_cast<uint64_t>(command.number));
+        case Kind::Wait: {
+            if (!m_waiting) {
+                m_waiting = true;
+                m_wait_until_ms = rt::now_ms() + static_cast<uint64_t>(command.number);
+            }
+            // A timer due inside the wait gets its turn at its own time, as it would in real time.
+            uint64_t now = rt::now_ms();
+            uint64_t due = rt::next_deadline_after(now);
+            if (due < m_wait_until_ms) {
+                rt::wait_until_ms(due);
+                return false;
+            }
+            rt::wait_until_ms(m_wait_until_ms);
+            m_waiting = false;
             break;
+        }
         case Kind::Shot: {
             std::string error;
             if (!write_png(command.file.c_str(), rt::display().front(), &error))

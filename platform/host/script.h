@@ -40,8 +40,9 @@ private:
     size_t m_command = 0;
     std::vector<Event> m_pending; // events of the current input command not yet delivered
     size_t m_next_pending = 0;
-    bool m_waiting = false;       // a `frames` command has started
+    bool m_waiting = false;       // a `frames` or `wait` command has started
     uint64_t m_frames_target = 0;
+    uint64_t m_wait_until_ms = 0;
     uint64_t m_started_real_ms = 0;
     uint64_t m_frames_seen = 0;   // frames presented when the script was last asked for input
     int m_modal_stalls = 0;       // times in a row it was asked from a modal loop, with no frame since

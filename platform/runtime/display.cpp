@@ -5,6 +5,7 @@
 #include "runtime/rt.h"
 
 #include <chrono>
+#include <limits>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -153,6 +154,15 @@ uint64_t now_ms()
     return 1000 + static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+uint64_t now_us()
+{
+    Machine& m = the_machine();
+    if (m.virtual_clock)
+        return m.virtual_ms * 1000;
+    auto elapsed = std::chrono::steady_clock::now() - m.start;
+    return 1000000 + static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+}
+
 void wait_until_ms(uint64_t ms)
 {
     Machine& m = the_machine();
@@ -167,6 +177,20 @@ void wait_until_ms(uint64_t ms)
 }
 
 void use_virtual_clock(bool virtual_clock) { the_machine().virtual_clock = virtual_clock; }
-bool clock_is_virtual() { return the_machine().virtual_clock; }
+
+bool uses_virtual_clock() { return the_machine().virtual_clock; }
+
+namespace {
+
+uint64_t (*s_next_deadline)(uint64_t) = nullptr;
+
+}
+
+void set_deadline_source(uint64_t (*next_after)(uint64_t now)) { s_next_deadline = next_after; }
+
+uint64_t next_deadline_after(uint64_t now)
+{
+    return s_next_deadline ? s_next_deadline(now) : std::numeric_limits<uint64_t>::max();
+}
 
 }

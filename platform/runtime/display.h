@@ -109,9 +109,14 @@ void configure_machine(const MachineConfig& config);
 
 // One clock: virtual in the headless host, real in the window host. Milliseconds.
 uint64_t now_ms();
+uint64_t now_us(); // the same clock in microseconds
 // Moves time forward to `ms`: a sleep in the window host, a jump of the virtual clock headless.
 void wait_until_ms(uint64_t ms);
 void use_virtual_clock(bool virtual_clock);
-bool clock_is_virtual();
+bool uses_virtual_clock();
+// The next moment after `now` at which something is due (a timer), or UINT64_MAX: the
+// headless script's waits stop there, so what falls due inside a wait happens in order.
+void set_deadline_source(uint64_t (*next_after)(uint64_t now));
+uint64_t next_deadline_after(uint64_t now);
 
 }

@@ -5,6 +5,7 @@
 #include "user32/window.h"
 #include "w32/resources.h"
 
+#include <mmsystem.h>
 #include <strings.h>
 
 namespace user32 {
@@ -112,6 +113,46 @@ void WINAPI Sleep(DWORD milliseconds)
     rt::CallTrace call("Sleep", rt::Dec { milliseconds });
     rt::wait_until_ms(rt::now_ms() + milliseconds);
     call.finish_void();
+}
+
+// The counter ticks in microseconds of the platform's one clock, virtual headless.
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
+    rt::CallTrace call("QueryPerformanceFrequency", static_cast<const void*>(frequency));
+
+    if (!frequency)
+        return call.fail(FALSE, ERROR_NOACCESS);
+    frequency->QuadPart = 1000000;
+    return call.result(TRUE);
+}
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count)
+{
+    rt::CallTrace call("QueryPerformanceCounter", static_cast<const void*>(count));
+
+    if (!count)
+        return call.fail(FALSE, ERROR_NOACCESS);
+    count->QuadPart = static_cast<LONGLONG>(rt::now_us());
+    return call.result(TRUE);
+}
+
+DWORD WINAPI timeGetTime(void)
+{
+    rt::CallTrace call("timeGetTime");
+    return call.result(static_cast<DWORD>(rt::now_ms()));
+}
+
+// The clock's resolution is already a millisecond; a period is accepted as documented.
+MMRESULT WINAPI timeBeginPeriod(UINT period)
+{
+    rt::CallTrace call("timeBeginPeriod", period);
+    return call.result(period ? MMRESULT(TIMERR_NOERROR) : MMRESULT(TIMERR_NOCANDO));
+}
+
+MMRESULT WINAPI timeEndPeriod(UINT period)
+{
+    rt::CallTrace call("timeEndPeriod", period);
+    return call.result(period ? MMRESULT(TIMERR_NOERROR) : MMRESULT(TIMERR_NOCANDO));
 }
 
 HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type)

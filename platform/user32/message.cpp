@@ -8,6 +8,7 @@
 #include "user32/window.h"
 #include "w32/host.h"
 
+#include <algorithm>
 #include <deque>
 
 void format_arg(std::string& out, const MSG* msg);
@@ -107,6 +108,13 @@ bool for_window(const MSG& msg, HWND filter)
     return window && target && is_descendant(window, target);
 }
 
+bool admits(HWND filter, HWND target)
+{
+    MSG probe {};
+    probe.hwnd = target;
+    return for_window(probe, filter);
+}
+
 bool take_from(std::deque<MSG>& list, MSG& msg, HWND hwnd, UINT first, UINT last, bool remove)
 {
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -165,6 +173,8 @@ bool peek_message(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags)
                 return found(msg);
             }
         }
+        if (in_range(WM_TIMER, first, last) && take_timer_message(msg, hwnd, remove, &admits))
+            return found(msg);
         if (round > 0 || !q.input.empty())
             break;
         // Only now, with everything before it handled and painted, the next host event.
@@ -177,10 +187,26 @@ bool peek_message(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags)
     return false;
 }
 
+// Nothing waits: let the host wait for input, but not past the next timer. On the virtual
+// clock nothing else can happen meanwhile, so the clock moves on to that timer.
+void wait_for_input_or_timer(int ms)
+{
+    uint64_t due = next_timer_due();
+    uint64_t now = rt::now_ms();
+    if (due != UINT64_MAX && due > now) {
+        if (rt::uses_virtual_clock()) {
+            rt::wait_until_ms(due);
+            return;
+        }
+        ms = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(ms), due - now));
+    }
+    host::current().wait_for_input(ms);
+}
+
 bool get_message(MSG& msg, HWND hwnd, UINT first, UINT last)
 {
     while (!peek_message(msg, hwnd, first, last, PM_REMOVE))
-        host::current().wait_for_input(k_wait_ms);
+        wait_for_input_or_timer(k_wait_ms);
     return msg.message != WM_QUIT;
 }
 
@@ -188,7 +214,7 @@ void wait_for_message()
 {
     MSG msg;
     while (!peek_message(msg, nullptr, 0, 0, PM_NOREMOVE))
-        host::current().wait_for_input(k_wait_ms);
+        wait_for_input_or_timer(k_wait_ms);
 }
 
 bool modal_message(MSG& msg, ModalIdle& idle)
@@ -208,7 +234,7 @@ bool modal_message(MSG& msg, ModalIdle& idle)
             send_message(idle.idle_owner, WM_ENTERIDLE, idle.idle_reason, reinterpret_cast<LPARAM>(idle.idle_window));
             continue;
         }
-        host::current().wait_for_input(k_wait_ms);
+        wait_for_input_or_timer(k_wait_ms);
     }
 }
 
@@ -229,6 +255,12 @@ BOOL translate_message(const MSG& msg)
 
 LRESULT dispatch_message(const MSG& msg)
 {
+    // A timer given a procedure calls it instead of the window's, with the time as lParam.
+    if (TIMERPROC proc = timer_proc_of(msg)) {
+        rt::ProgramCall program;
+        proc(msg.hwnd, WM_TIMER, msg.wParam, static_cast<DWORD>(rt::now_ms()));
+        return 0;
+    }
     if (!msg.hwnd)
         return 0;
     Window* window = find_window(msg.hwnd);
@@ -250,7 +282,11 @@ void post_quit(int exit_code)
     q.quit_code = exit_code;
 }
 
-void clear_queues() { queue() = Queue {}; }
+void clear_queues()
+{
+    queue() = Queue {};
+    clear_timers();
+}
 
 void remove_messages_of(HWND hwnd)
 {
@@ -321,7 +357,7 @@ void idle_after_empty_poll()
         return;
     }
     if (q.empty_polls >= polls_before_waiting && rt::settings().idle_wait)
-        host::current().wait_for_input(wait_ms);
+        user32::wait_for_input_or_timer(wait_ms);
 }
 
 }

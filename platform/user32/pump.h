@@ -3,12 +3,14 @@
 // host delivers input and where the headless host runs its script (inside next_event).
 //
 // Order of retrieval: posted messages, then the quit request (WM_QUIT, once no posted message
-// is left), then input messages, then WM_PAINT for invalid windows. Only when none of these
-// waits is the host asked for its next event (one at a time, and only with the input queue
+// is left), then input messages, then WM_PAINT for invalid windows, then WM_TIMER. Only when none of
+// these waits is the host asked for its next event (one at a time, and only with the input queue
 // empty), so scripted input arrives after everything before it was handled and painted.
 #pragma once
 
 #include <windows.h>
+
+#include <cstdint>
 
 namespace user32 {
 
@@ -52,5 +54,11 @@ void post_quit(int exit_code);
 void clear_queues();
 void remove_messages_of(HWND hwnd);
 DWORD last_message_time();
+
+// Timers (timer.cpp). The queue asks for a WM_TIMER last of all, once nothing else waits.
+bool take_timer_message(MSG& msg, HWND filter, bool remove, bool (*admits)(HWND filter, HWND target));
+uint64_t next_timer_due(); // UINT64_MAX when no timer runs
+TIMERPROC timer_proc_of(const MSG& msg); // the procedure a WM_TIMER of a live timer names
+void clear_timers();
 
 }
