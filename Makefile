@@ -2,7 +2,7 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 
-.PHONY: all build test run bench deps deps-run test-sanitize fuzz soak fault-sweep clean
+.PHONY: all build test run bench deps deps-run test-sanitize fuzz soak fault-sweep header-names clean
 
 all: build
 
@@ -57,6 +57,10 @@ soak: deps
 fault-sweep: deps
 	$(MAKE) build
 	FAULT_SWEEP=full bash tests/e2e/fault_sweep.sh $(BUILD)/skelvane .
+
+# Rewrites the names that windows.h and ddraw.h make from their own declarations.
+header-names: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target header-names
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz
