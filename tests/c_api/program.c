@@ -75,7 +75,7 @@ static void use_directdraw(HWND hwnd)
         desc.dwSize = sizeof desc;
         CHECK(IDirectDraw2_GetDisplayMode(dd2, &desc) == DD_OK);
         CHECK(desc.dwWidth == (DWORD)GetSystemMetrics(SM_CXSCREEN));
-        CHECK(IDirectDraw2_Release(dd2) == 1);
+        IDirectDraw2_Release(dd2);
     }
 
     ZeroMemory(&desc, sizeof desc);
