@@ -7,7 +7,7 @@
 # person on another system knows what to install with their own package manager.
 set -euo pipefail
 
-# Debian package, and how to tell it is there without dpkg (a command, a pkg-config module
+# Debian package, and how to tell it is there without dpkg (a command, a pkg-config module,
 # a font family or a file).
 run_packages=(
   "cmake              cmd:cmake"
