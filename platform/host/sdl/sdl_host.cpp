@@ -365,15 +365,17 @@ void SdlHost::show()
 }
 
 // One line per picture shown: microseconds since the window opened, the frame it shows,
-// microseconds the main thread spent converting, uploading and presenting it, and what it
-// uploaded ("whole" or rectangles l,t,r,b).
+// microseconds the main thread spent converting, uploading and presenting it, the screen's
+// size, the renderer's output size, and what it uploaded ("whole" or rectangles l,t,r,b).
 void SdlHost::log_present(Clock::time_point start, Clock::time_point end, const px::Canvas& screen)
 {
     using std::chrono::duration_cast;
     using std::chrono::microseconds;
-    std::fprintf(m_present_log, "%lld %llu %lld %dx%d", (long long)duration_cast<microseconds>(end - m_opened).count(),
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
+    std::fprintf(m_present_log, "%lld %llu %lld %dx%d %dx%d", (long long)duration_cast<microseconds>(end - m_opened).count(),
                  (unsigned long long)frames_presented(), (long long)duration_cast<microseconds>(end - start).count(),
-                 screen.width, screen.height);
+                 screen.width, screen.height, out_w, out_h);
     if (m_uploaded_whole)
         std::fputs(" whole", m_present_log);
     for (const px::Rect& r : m_uploaded)
