@@ -5,7 +5,7 @@ PACKAGES = cmake g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
            libfreetype-dev libfontconfig1-dev fonts-dejavu-core libpng-dev \
            libsdl2-dev libpixman-1-dev libhwy-dev xvfb xdotool imagemagick valgrind libclang-rt-14-dev
 
-.PHONY: all build test run bench deps test-sanitize fuzz soak fault-sweep clean
+.PHONY: all build test run bench deps test-sanitize fuzz soak fault-sweep header-names clean
 
 all: build
 
@@ -47,7 +47,7 @@ test-sanitize: deps
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DSKELVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build build-fuzz -j$(JOBS) --target $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
+	cmake --build build-fuzz -j$(JOBS) --target skelvane $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 	@bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 soak: deps
@@ -58,6 +58,10 @@ soak: deps
 fault-sweep: deps
 	$(MAKE) build
 	FAULT_SWEEP=full bash tests/e2e/fault_sweep.sh $(BUILD)/skelvane .
+
+# Rewrites the names that windows.h and ddraw.h make from their own declarations.
+header-names: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target header-names
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

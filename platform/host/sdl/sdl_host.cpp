@@ -42,6 +42,7 @@ public:
     void wait_for_input(int ms) override;
     void frame_presented() override;
     bool shows_at_vertical_blank() const override { return m_vsync; }
+    void show_cursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
     void shut_down() override;
 
 private:

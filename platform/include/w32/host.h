@@ -50,6 +50,8 @@ public:
     // True when frame_presented itself waits for the host display's vertical blank (vsync),
     // so that DirectDraw leaves the pacing of presents to it.
     virtual bool shows_at_vertical_blank() const { return false; }
+    // The program showed or hid the mouse cursor over its window (ShowCursor, SetCursor(NULL)).
+    virtual void show_cursor(bool shown) { (void)shown; }
     // Called when the run ends normally, so the host can close its window and finish its files.
     virtual void shut_down() {}
 };
