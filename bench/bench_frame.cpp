@@ -46,6 +46,9 @@ struct Goal {
 };
 const Goal s_goals[] = { { 2.0, 1.2, 0.9 }, { 2.0, 1.4, 0.85 }, { 10.0, 0, 0.5 } };
 constexpr double s_keyed_goal = 3.0;
+// A headless one-frame run beyond /bin/true, median, while every run loaded SDL2 and what it
+// brings (this machine, before the window host became a module).
+constexpr double s_first_frame_before_ms = 15.2;
 constexpr int kProgramRuns = 3; // runs of the program of each length per round
 
 struct Options {
@@ -146,7 +149,7 @@ double median(std::vector<double> v)
 }
 
 struct Samples {
-    std::vector<double> ours, first_ms, sdl, pixman, kernels, limit, keyed_sdl, keyed_ours;
+    std::vector<double> ours, first_ms, true_ms, sdl, pixman, kernels, limit, keyed_sdl, keyed_ours;
     std::string program_error;
 };
 
@@ -260,6 +263,12 @@ int main(int argc, char** argv)
                     one_best = run == 0 ? one.seconds : std::min(one_best, one.seconds);
                     full_best = run == 0 ? full.seconds : std::min(full_best, full.seconds);
                     s.first_ms.push_back(one.seconds * 1000);
+                    // The floor of any run: a process that does nothing, started the same way.
+                    Options nothing = options;
+                    nothing.program = "/bin/true";
+                    Run floor = run_program(nothing, mode, script_one, folder);
+                    if (floor.ok)
+                        s.true_ms.push_back(floor.seconds * 1000);
                 }
                 if (s.program_error.empty() && full_best > one_best)
                     s.ours.push_back((options.frames - 1) / (full_best - one_best));
@@ -296,7 +305,9 @@ int main(int argc, char** argv)
         table << "| " << s_modes[m].bits << " bpp | " << fps(ours) << " | " << fps(sdl) << " | "
               << ratio(ours, sdl, s_keyed_goal) << " |\n";
     }
-    table << "\n| first frame presented, headless (bounded by a whole one-frame run: start, frame, close, exit) | median | worst |\n|---|---|---|\n";
+    table << "\n| first frame presented, headless (bounded by a whole one-frame run: start, frame, close, exit) | median | worst "
+             "| /bin/true, started alike | beyond /bin/true (before the window host became a module: "
+          << format("%.1f", s_first_frame_before_ms) << " ms) |\n|---|---|---|---|---|\n";
     for (size_t m = 0; m < mode_count; ++m) {
         const Samples& s = samples[m];
         table << "| " << s_modes[m].name() << " | ";
@@ -305,8 +316,11 @@ int main(int argc, char** argv)
             continue;
         }
         double worst = *std::max_element(s.first_ms.begin(), s.first_ms.end());
+        double beyond = median(s.first_ms) - median(s.true_ms);
         table << format("%.1f ms", median(s.first_ms)) << (median(s.first_ms) <= 50 ? " (<= 50 ok)" : " (> 50 MISSED)")
-              << " | " << format("%.1f ms", worst) << " |\n";
+              << " | " << format("%.1f ms", worst) << " | " << format("%.2f ms", median(s.true_ms)) << " | "
+              << format("%.1f ms", beyond)
+              << (beyond <= s_first_frame_before_ms / 2 ? " (<= half ok)" : " (> half MISSED)") << " |\n";
     }
     for (size_t m = 0; m < mode_count; ++m)
         if (!samples[m].program_error.empty())
