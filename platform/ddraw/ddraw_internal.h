@@ -186,6 +186,8 @@ struct Buffer {
         std::vector<KeptBlit> blits;
         std::vector<KeptBlit> written;
     } pending;
+    // The display's count of foreign writes when a flip put this buffer in front.
+    uint64_t shown_writes = 0;
     // Changes whenever memory outside what `pending` accounts for may have changed; unique
     // over the process, so buffers that trade places on a flip are not mistaken for another.
     uint64_t stamp = 0;
@@ -314,7 +316,12 @@ private:
 
     // pending_fill.cpp. Pending fills: only surfaces that nobody watches directly keep one.
     size_t bytes_of(const RECT& r) const; // what writing r of this surface writes
-    bool defers_fills() const { return !visible() && !m_buffer.screen_view; }
+    // The display memory behind a back buffer defers too, unless a DC opened on the screen
+    // while it was in front may still draw into it.
+    bool defers_fills() const
+    {
+        return !visible() && (!m_buffer.screen_view || rt::display().open_canvas_dcs() == 0);
+    }
     void start_fill(uint32_t colour, const RECT& area);
     void settle();                        // writes the pending fill out and forgets it
     void make_real(const RECT& part);     // writes it where part is about to be drawn

@@ -125,8 +125,11 @@ void Surface::retarget_dc()
 
 void Surface::lose()
 {
-    // What this surface keeps and what others keep of it are written out while the memory
-    // behind them is still there.
+    // The display memory behind a view is gone already when the mode changed: what it was
+    // promised goes with it. Other memory is still there, so what this surface keeps and what
+    // others keep of it are written out.
+    if (m_buffer.screen_view)
+        m_buffer.pending = {};
     untrack();
     before_change();
     m_lost = true;
