@@ -82,6 +82,9 @@ struct Shared {
     DirectDraw* exclusive = nullptr;    // the object holding the exclusive level, if any
     DirectDraw* mode_owner = nullptr;   // the object whose SetDisplayMode is in force
     uint64_t flip_ready_ms = 0;         // before this, a flip still waits for its vertical blank
+    // Surfaces that have kept blits of others over a pending fill (some may keep none now):
+    // whoever changes is looked up here, not among every surface there is.
+    std::vector<Surface*> describers;
 };
 Shared& shared();
 
@@ -347,6 +350,7 @@ private:
     // This surface's memory is about to change: surfaces that keep blits from it write them
     // out, and its keyed runs go.
     void before_change();
+    void stop_describing();              // leaves shared().describers, keeping no blits
     // Keyed copies and stretches from this surface, through its runs when the key is its own.
     void copy_keyed_from(const px::Canvas& dst, int dx, int dy, const px::Rect& from, uint32_t key) const;
     void stretch_from(const px::Canvas& dst, const RECT& d, const RECT& part, const RECT& s,
@@ -379,6 +383,7 @@ private:
     std::vector<Surface*> m_back_buffers; // fronts: the chain behind them, in flip order
     std::vector<RECT> m_clip;             // scratch for clipped blits, kept to reuse its memory
     mutable px::KeyedRuns m_runs;         // the opaque spans under the source key, once used
+    bool m_describes = false;             // listed in shared().describers
     struct Shown {
         bool valid = false;
         uint64_t foreign_writes = 0; // the display's count once this was shown

@@ -260,6 +260,10 @@ bool Surface::keep_blit(const BlitRequest& request, const RECT& part)
         return false;
     if (rect_empty(part))
         return true;
+    if (!m_describes) {
+        shared().describers.push_back(this);
+        m_describes = true;
+    }
     KeptBlit& blit = p.blits.emplace_back();
     blit.source = request.source;
     blit.source_stamp = src->m_buffer.stamp;
@@ -298,16 +302,18 @@ void Surface::paint(const px::Canvas& dst, const RECT& piece, int dx, int dy, bo
 
 void Surface::before_change()
 {
-    for (DirectDraw* dd : shared().objects)
-        for (Surface* reader : dd->surfaces()) {
-            if (reader == this || !reader->m_buffer.pending.tracked)
-                continue;
-            for (const KeptBlit& blit : reader->m_buffer.pending.blits)
-                if (blit.source == this) {
-                    reader->untrack();
-                    break;
-                }
-        }
+    // By index: writing out what a reader kept never adds or removes describers.
+    std::vector<Surface*>& describers = shared().describers;
+    for (size_t i = 0; i < describers.size(); ++i) {
+        Surface* reader = describers[i];
+        if (reader == this || !reader->m_buffer.pending.tracked)
+            continue;
+        for (const KeptBlit& blit : reader->m_buffer.pending.blits)
+            if (blit.source == this) {
+                reader->untrack();
+                break;
+            }
+    }
     // Last: writing out what the readers kept may have made the runs again, of the memory
     // as it is before the change.
     m_runs.clear();
@@ -464,6 +470,16 @@ void Surface::write_changes(const RECT& d, const Surface& src, const RECT& s)
                 src.paint(m_buffer.canvas, r, dx, dy, true);
         }
     }
+}
+
+void Surface::stop_describing()
+{
+    untrack();
+    if (!m_describes)
+        return;
+    std::vector<Surface*>& describers = shared().describers;
+    describers.erase(std::find(describers.begin(), describers.end(), this));
+    m_describes = false;
 }
 
 }
