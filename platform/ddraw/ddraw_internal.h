@@ -345,8 +345,10 @@ private:
     void show_whole();    // makes the whole memory real, keeping the description: a flip
     // Draws what this surface's description shows in piece (inside the fill's area) onto dst
     // at piece + (dx, dy): the fill (unless dst holds it there already), then each blit,
-    // from their sources.
+    // from their sources. Under an opaque blit nothing drawn before it is drawn.
     void paint(const px::Canvas& dst, const RECT& piece, int dx, int dy, bool fill) const;
+    // The same from blit `first` on, over everything in piece.
+    void paint_from(const px::Canvas& dst, const RECT& piece, int dx, int dy, bool fill, size_t first) const;
     // This surface's memory is about to change: surfaces that keep blits from it write them
     // out, and its keyed runs go.
     void before_change();

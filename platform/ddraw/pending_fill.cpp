@@ -226,6 +226,12 @@ void Surface::realize()
     damage_between(p.written, p.blits, damage);
     for (int d = 0; d < damage.count; ++d) {
         const RECT& r = damage.rects[d];
+        // Memory real all over (a buffer that has been in front) is painted whole: the fill
+        // too, where no opaque blit hides it.
+        if (covered(r, p.drawn)) {
+            paint(m_buffer.canvas, r, 0, 0, true);
+            continue;
+        }
         // Real memory there holds the blits written before; the rest gets the fill as it
         // becomes real. Then the blits drawn now go over it.
         for (int i = 0; i < p.drawn.count; ++i) {
@@ -277,10 +283,32 @@ bool Surface::keep_blit(const BlitRequest& request, const RECT& part)
 
 void Surface::paint(const px::Canvas& dst, const RECT& piece, int dx, int dy, bool fill) const
 {
+    // An unkeyed blit, stretched or not, writes every pixel of its part: there the fill and
+    // the blits before it never show. The last one that reaches into the piece hides the most
+    // work on top of a frame's background.
+    const std::vector<KeptBlit>& blits = m_buffer.pending.blits;
+    for (size_t i = blits.size(); i-- > 0;) {
+        if (blits[i].keyed)
+            continue;
+        RECT hidden = intersect(blits[i].part, piece);
+        if (rect_empty(hidden))
+            continue;
+        RECT around[4];
+        for (int k = 0, n = subtract(piece, hidden, around); k < n; ++k)
+            paint_from(dst, around[k], dx, dy, fill, 0);
+        paint_from(dst, hidden, dx, dy, false, i);
+        return;
+    }
+    paint_from(dst, piece, dx, dy, fill, 0);
+}
+
+void Surface::paint_from(const px::Canvas& dst, const RECT& piece, int dx, int dy, bool fill, size_t first) const
+{
     const Buffer::PendingFill& p = m_buffer.pending;
     if (fill)
         m_kernels->fill(dst, to_px(shifted(piece, dx, dy)), p.colour);
-    for (const KeptBlit& blit : p.blits) {
+    for (size_t i = first; i < p.blits.size(); ++i) {
+        const KeptBlit& blit = p.blits[i];
         RECT r = intersect(blit.part, piece);
         if (rect_empty(r))
             continue;
