@@ -16,10 +16,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -81,11 +83,17 @@ struct Run {
     std::string error;
 };
 
+// A fresh folder under TMPDIR (or /tmp) for the scripts and the program's standard error.
 std::string temp_folder()
 {
-    char pattern[] = "/tmp/skelvane-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made ? made : "/tmp";
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::string pattern = ((error ? std::filesystem::path("/tmp") : base) / "skelvane-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "bench_frame: cannot make a folder like %s: %s\n", pattern.c_str(), std::strerror(errno));
+        std::exit(1);
+    }
+    return pattern;
 }
 
 // Where the dialog's list has the mode: entry 0 first, as text sorts "WIDTHxHEIGHTxBITSx0".
@@ -284,9 +292,7 @@ Caches caches()
 // The instruction set the platform's kernels run on this machine.
 std::string kernel_isa()
 {
-    return px::name_of(px::cpu_supports(px::Isa::Avx2) ? px::Isa::Avx2
-                           : px::cpu_supports(px::Isa::Sse2) ? px::Isa::Sse2
-                                                            : px::Isa::Scalar);
+    return px::name_of(px::active_isa());
 }
 
 bool parse(int argc, char** argv, Options& options)
@@ -540,8 +546,8 @@ int main(int argc, char** argv)
             << table.str();
     }
     SDL_Quit();
-    std::string cleanup = "rm -rf '" + folder + "'";
-    if (folder.rfind("/tmp/skelvane-bench-", 0) == 0 && std::system(cleanup.c_str()) != 0)
+    std::error_code removing;
+    if (std::filesystem::remove_all(folder, removing) == static_cast<std::uintmax_t>(-1) || removing)
         std::fprintf(stderr, "bench_frame: could not remove %s\n", folder.c_str());
     return 0;
 }

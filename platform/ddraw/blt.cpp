@@ -147,6 +147,7 @@ void Surface::move_parts(const BlitRequest& request, bool stretched, bool pendin
             // Each part shows what the whole stretch shows there.
             src->stretch_from(dst, d, part, s, key);
         }
+        rt::display().note_write(dst, to_px(part));
     }
 }
 

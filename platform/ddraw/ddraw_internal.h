@@ -375,6 +375,7 @@ private:
     bool m_orphan = false;
     bool m_locked = false;
     uint8_t* m_lock_address = nullptr;
+    RECT m_lock_rect {};
     HDC m_dc = nullptr;
     bool m_has_src_key = false;
     bool m_has_dest_key = false;

@@ -196,6 +196,7 @@ void Surface::settle()
     RECT rest[kMaxPieces];
     for (int i = 0, n = uncovered(p.area, p.drawn, rest); i < n; ++i)
         m_kernels->fill(m_buffer.canvas, to_px(rest[i]), p.colour);
+    rt::display().note_write(m_buffer.canvas, to_px(p.area));
     p.active = false;
     p.tracked = false;
     p.drawn = {};
@@ -212,6 +213,7 @@ void Surface::show_whole()
     RECT rest[kMaxPieces];
     for (int i = 0, n = uncovered(p.area, p.drawn, rest); i < n; ++i)
         m_kernels->fill(m_buffer.canvas, to_px(rest[i]), p.colour);
+    rt::display().note_write(m_buffer.canvas, to_px(p.area));
     p.drawn = {};
     p.drawn.rects[0] = p.area;
     p.drawn.count = 1;
@@ -305,6 +307,7 @@ void Surface::paint(const px::Canvas& dst, const RECT& piece, int dx, int dy, bo
 void Surface::paint_from(const px::Canvas& dst, const RECT& piece, int dx, int dy, bool fill, size_t first) const
 {
     const Buffer::PendingFill& p = m_buffer.pending;
+    rt::display().note_write(dst, to_px(shifted(piece, dx, dy)));
     if (fill)
         m_kernels->fill(dst, to_px(shifted(piece, dx, dy)), p.colour);
     for (size_t i = first; i < p.blits.size(); ++i) {
@@ -402,6 +405,7 @@ void Surface::make_real(const RECT& part)
     RECT added[kMaxPieces];
     for (int i = 0, n = uncovered(target, drawn, added); i < n; ++i)
         m_kernels->fill(m_buffer.canvas, to_px(added[i]), p.colour);
+    rt::display().note_write(m_buffer.canvas, to_px(target));
     drawn.rects[slot] = target;
     if (slot == drawn.count)
         ++drawn.count;

@@ -458,6 +458,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE eve
     desc->dwFlags |= DDSD_LPSURFACE;
     desc->lPitch = static_cast<LONG>(m_buffer.canvas.pitch);
     m_lock_address = m_buffer.canvas.row(area.top) + area.left * px::bytes_per_pixel(m_format);
+    m_lock_rect = area;
     desc->lpSurface = m_lock_address;
     m_locked = true;
     return call.hresult(DD_OK);
@@ -477,6 +478,7 @@ HRESULT Surface::Unlock(LPVOID data)
     m_lock_address = nullptr;
     m_buffer.stamp = new_stamp();
     rt::display().note_foreign_write();
+    rt::display().note_write(m_buffer.canvas, to_px(m_lock_rect));
     if (visible())
         rt::display().note_change();
     // The memory of a surface lost while it was locked is not what the program wrote into.
