@@ -498,8 +498,11 @@ void Surface::write_changes(const RECT& d, const Surface& src, const RECT& s)
         RECT from = shifted(part, -dx, -dy);
         for (int j = 0; j < damage.count; ++j) {
             RECT r = intersect(from, damage.rects[j]);
-            if (!rect_empty(r))
-                src.paint(m_buffer.canvas, r, dx, dy, true);
+            if (rect_empty(r))
+                continue;
+            // One rectangle for the host, however paint cuts it up.
+            rt::display().note_write(m_buffer.canvas, to_px(shifted(r, dx, dy)));
+            src.paint(m_buffer.canvas, r, dx, dy, true);
         }
     }
 }
