@@ -31,12 +31,15 @@ check W32_TIMEOUT W32_TIMEOUT=abc
 check W32_HOST W32_HOST=vga
 check W32_SCALE W32_SCALE=huge
 check W32_FILTER W32_FILTER=cubic
+check W32_FULLSCREEN W32_FULLSCREEN=always
 check W32_ISA W32_ISA=mmx
 printf 'frames 3\njump 4\n' > bad.script
 check W32_SCRIPT W32_SCRIPT=bad.script
 printf 'key Alt+Hyper\n' > bad.script
 check W32_SCRIPT "unknown key 'Hyper' in 'Alt+Hyper'; the keys are A..Z, 0..9, Return, .*Escape, .*PageDown, .*F1..F12, joined with '+'" \
   W32_SCRIPT=bad.script
+printf 'wheel 0\n' > bad.script
+check W32_SCRIPT "'wheel' needs the notches to turn, 1 to 100 away from the user or -1 to -100 toward" W32_SCRIPT=bad.script
 check W32_SCRIPT W32_SCRIPT=missing.script
 
 # Key names are taken in any case.
