@@ -21,30 +21,6 @@ HINSTANCE program_instance() { return reinterpret_cast<HINSTANCE>(static_cast<ui
 
 namespace {
 
-// A resource name or type: a number given as MAKEINTRESOURCE or as "#number". Other names
-// match nothing: the program's resources are all numbered.
-bool resource_number(LPCSTR name, unsigned short& number)
-{
-    if (!name)
-        return false;
-    if (IS_INTRESOURCE(name)) {
-        number = LOWORD(reinterpret_cast<ULONG_PTR>(name));
-        return true;
-    }
-    if (name[0] != '#' || !name[1])
-        return false;
-    unsigned value = 0;
-    for (const char* p = name + 1; *p; ++p) {
-        if (*p < '0' || *p > '9' || value > 0xFFFF)
-            return false;
-        value = value * 10 + static_cast<unsigned>(*p - '0');
-    }
-    if (value > 0xFFFF)
-        return false;
-    number = static_cast<unsigned short>(value);
-    return true;
-}
-
 const w32::ResourceEntry* entry_of(HRSRC resource)
 {
     const w32::ResourceTable& table = w32::g_resource_table;
@@ -58,18 +34,20 @@ const w32::ResourceEntry* entry_of(HRSRC resource)
 template <class Call>
 HRSRC find(Call& call, LPCSTR type, LPCSTR name, WORD language)
 {
-    unsigned short type_number = 0, id = 0;
-    if (!resource_number(type, type_number))
+    // Types are numbered: the program's script holds the system's types only.
+    w32::ResourceKey type_key, key;
+    if (!w32::resource_key(type, type_key) || type_key.name)
         return call.fail(HRSRC(nullptr), ERROR_RESOURCE_TYPE_NOT_FOUND);
+    unsigned short type_number = type_key.id;
     const w32::ResourceTable& table = w32::g_resource_table;
     bool type_found = false;
     for (unsigned i = 0; table.entries && i < table.count; ++i)
         type_found |= table.entries[i].type == type_number;
     if (!type_found)
         return call.fail(HRSRC(nullptr), ERROR_RESOURCE_TYPE_NOT_FOUND);
-    if (!resource_number(name, id))
+    if (!w32::resource_key(name, key))
         return call.fail(HRSRC(nullptr), ERROR_RESOURCE_NAME_NOT_FOUND);
-    const w32::ResourceEntry* entry = w32::find_resource(type_number, id, language);
+    const w32::ResourceEntry* entry = w32::find_resource(type_number, key, language);
     if (!entry)
         return call.fail(HRSRC(nullptr), ERROR_RESOURCE_NAME_NOT_FOUND);
     return call.result(reinterpret_cast<HRSRC>(const_cast<w32::ResourceEntry*>(entry)));
@@ -101,13 +79,53 @@ void WINAPI OutputDebugStringA(LPCSTR text)
     call.finish_void();
 }
 
+namespace {
+
+// The one module is the running executable. A name without an extension means a DLL, as
+// the system reads it, unless a final dot says it has none; an executable built here has no
+// extension, so the name it would have on the system, with ".exe", is its name as well.
+bool names_the_executable(const char* name)
+{
+    const std::string& path = rt::executable_path();
+    const std::string file = rt::executable_name();
+    std::string asked = name;
+    if (!asked.empty() && asked.back() == '.')
+        asked.pop_back();
+    for (const std::string& known : { path, file, file + ".exe" })
+        if (strcasecmp(asked.c_str(), known.c_str()) == 0)
+            return true;
+    return false;
+}
+
+}
+
 HMODULE WINAPI GetModuleHandleA(LPCSTR name)
 {
     rt::CallTrace call("GetModuleHandleA", rt::Text { name });
 
-    if (!name || strcasecmp(name, "skelvane.exe") == 0 || strcasecmp(name, "skelvane") == 0)
+    if (!name || names_the_executable(name))
         return call.result(user32::program_instance());
     return call.fail(HMODULE(nullptr), ERROR_MOD_NOT_FOUND);
+}
+
+// A path that does not fit is cut to the buffer, still ended by a zero, and the size of
+// the buffer comes back with ERROR_INSUFFICIENT_BUFFER.
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size)
+{
+    rt::CallTrace call("GetModuleFileNameA", module, static_cast<const void*>(path), rt::Dec { size });
+
+    if (module && module != user32::program_instance())
+        return call.fail(DWORD(0), ERROR_MOD_NOT_FOUND);
+    if (!path || size == 0)
+        return call.fail(DWORD(0), ERROR_INSUFFICIENT_BUFFER);
+    const std::string& file = rt::executable_path();
+    if (file.size() >= size) {
+        std::memcpy(path, file.data(), size - 1);
+        path[size - 1] = '\0';
+        return call.fail(size, ERROR_INSUFFICIENT_BUFFER);
+    }
+    std::memcpy(path, file.c_str(), file.size() + 1);
+    return call.result(static_cast<DWORD>(file.size()));
 }
 
 DWORD WINAPI GetTickCount(void)
