@@ -274,6 +274,12 @@ int keyed_row_lanes(uint8_t* to, const uint8_t* from, int width, uint32_t mask, 
     return x;
 }
 
+// Where a store through a mask is one instruction (AVX-512, SVE), keyed three-byte rows
+// take whole-vector steps; elsewhere such a store is a load, a blend and a store, whose load
+// would wait for the step before's store that it partly overlaps, so steps of exactly three
+// vectors.
+#define PX_MASKED_STORES (HWY_TARGET <= HWY_AVX3 || (HWY_TARGET & (HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128)))
+#if !PX_MASKED_STORES
 // Keyed rows of three-byte pixels, sixteen pixels (three 16-byte vectors) a step. The pixels
 // are spread to four-byte lanes to meet the key, and the lanes' verdicts are gathered back to
 // the bytes of each vector. Every step loads and stores exactly its own 48 bytes, so no load
@@ -327,6 +333,7 @@ int keyed_row_three_blocks(uint8_t* to, const uint8_t* from, int width, uint32_t
     return x;
 }
 
+#else
 // Keyed rows of three-byte pixels, as many whole pixels a step as a vector of up to 64 bytes
 // holds (5, 10 or 21). Every byte is held against the key's byte at its place in a pixel; the
 // verdicts, one bit a byte, are joined into whole pixels in a 64-bit word, and the opaque
@@ -362,18 +369,18 @@ int keyed_row_three_masked(uint8_t* to, const uint8_t* from, int width, uint32_t
     return x;
 }
 
+#endif
+
 template <int Bpp>
 void keyed_row(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint32_t key)
 {
     int x;
     if constexpr (Bpp == 3) {
-        // Where a store through a mask is one instruction (AVX-512, SVE), whole-vector steps;
-        // elsewhere it is a load, a blend and a store, whose load would wait for the step
-        // before's store that it partly overlaps, so steps of exactly three vectors.
-        if constexpr (HWY_TARGET <= HWY_AVX3 || (HWY_TARGET & (HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128)))
-            x = keyed_row_three_masked(to, from, width, key);
-        else
-            x = keyed_row_three_blocks(to, from, width, mask, key);
+#if PX_MASKED_STORES
+        x = keyed_row_three_masked(to, from, width, key);
+#else
+        x = keyed_row_three_blocks(to, from, width, mask, key);
+#endif
     }
     else
         x = keyed_row_lanes<Bpp>(to, from, width, mask, key);
