@@ -48,6 +48,12 @@ struct Settings {
 bool parse_display_mode(const std::string& text, DisplayMode& mode, std::string& error);
 bool parse_faults(const std::string& text, std::vector<FaultSpec>& faults, std::string& error);
 
+// Outside input (a setting's value, a script line) as it goes into a one-line message: in
+// single quotes, at most 80 bytes of it, every byte outside printable ASCII and the backslash
+// written as \xNN, and "..." after the quote when it was cut. A megabyte of junk is then
+// still one short line that a terminal shows as it is.
+std::string quote_input(const std::string& text);
+
 // Reads every W32_* variable; on a malformed one prints "w32: W32_NAME: ..." and returns false.
 bool load_settings_from_environment();
 const Settings& settings();
