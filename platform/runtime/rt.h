@@ -323,6 +323,15 @@ void start_process();
 // Ends the run at once with this exit code (timeouts, failed script commands).
 [[noreturn]] void abort_run(int exit_code, const std::string& message);
 
+// SIGINT, SIGTERM and SIGHUP end the run as the window's close button does: the first asks
+// the pump, through take_close_request(), to close the top-level window, and the exit code
+// is then 128 + the signal however the program ends; a second one ends the run at once.
+// take_close_request() answers the signal once, 0 when none is waiting.
+int take_close_request();
+bool close_request_waiting(); // for hosts that wait: stop waiting and let the pump answer it
+// For a request with no window to close: ends the run now, files finished, with 128 + signal.
+[[noreturn]] void end_for_signal();
+
 }
 
 namespace rt {
