@@ -3,9 +3,9 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PACKAGES = cmake g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            libfreetype-dev libfontconfig1-dev fonts-dejavu-core libpng-dev \
-           libsdl2-dev libpixman-1-dev xvfb xdotool imagemagick valgrind libclang-rt-14-dev
+           libsdl2-dev libpixman-1-dev libhwy-dev xvfb xdotool imagemagick valgrind libclang-rt-14-dev
 
-.PHONY: all build test run bench deps test-sanitize fuzz soak fault-sweep clean
+.PHONY: all build test run bench deps test-sanitize fuzz soak fault-sweep header-names clean
 
 all: build
 
@@ -41,13 +41,13 @@ bench: deps
 test-sanitize: deps
 	CC=clang CXX=clang++ cmake -S . -B build-sanitize -DSKELVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	cmake --build build-sanitize -j$(JOBS)
-	cd build-sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/e2e/lsan_suppressions.txt \
+	cd build-sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/e2e/lsan_suppressions.txt:print_suppressions=0 \
 	  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ctest --output-on-failure -j$(JOBS)
 
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DSKELVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build build-fuzz -j$(JOBS) --target $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
+	cmake --build build-fuzz -j$(JOBS) --target skelvane $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 	@bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 soak: deps
@@ -63,6 +63,10 @@ fault-sweep: deps
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/e2e/lsan_suppressions.txt FAULT_SWEEP=full \
 	  FAULT_SWEEP_DISPLAYS="$(FAULT_SWEEP_DISPLAYS)" FAULT_SWEEP_JOBS=$(JOBS) \
 	  bash tests/e2e/fault_sweep.sh build-sanitize/skelvane .
+
+# Rewrites the names that windows.h and ddraw.h make from their own declarations.
+header-names: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target header-names
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

@@ -35,6 +35,7 @@ struct Settings {
     int timeout_seconds = 0; // 0: none
     bool timeout_given = false;
     bool strict = false;
+    bool debug_output = false; // OutputDebugStringA also to standard error
     // Settings of the window host.
     std::string scale = "fit";    // fit, integer, stretch
     std::string filter = "nearest";
@@ -71,6 +72,8 @@ char32_t cp1252_to_unicode(unsigned char c);
 int cp1252_from_unicode(char32_t c);
 // `length` bytes of text as UTF-8; empty for a null text.
 std::string cp1252_to_utf8(const char* text, size_t length);
+// Appends the character `c` as UTF-8.
+void append_utf8(std::string& out, char32_t c);
 
 // ---------------------------------------------------------------------------------------
 // The last error of the thread.

@@ -31,6 +31,7 @@ check W32_TIMEOUT W32_TIMEOUT=abc
 check W32_HOST W32_HOST=vga
 check W32_SCALE W32_SCALE=huge
 check W32_FILTER W32_FILTER=cubic
+check W32_ISA W32_ISA=mmx
 check W32_TRACE W32_TRACE=/dev/full # opens, but takes no byte
 check W32_TRACE W32_TRACE=.
 check_script "line 2: unknown command 'jump'" 'frames 3\njump 4\n'
