@@ -1,22 +1,17 @@
 # Entry points; the build itself is CMake under build/.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-PACKAGES = cmake g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-           libfreetype-dev libfontconfig1-dev fonts-dejavu-core libpng-dev \
-           libsdl2-dev libpixman-1-dev libhwy-dev xvfb xdotool imagemagick valgrind libclang-rt-14-dev
 
-.PHONY: all build test run bench deps test-sanitize fuzz soak fault-sweep header-names clean
+.PHONY: all build test run bench deps deps-run test-sanitize fuzz soak fault-sweep header-names clean
 
 all: build
 
-# Installs only what is missing, and says nothing when everything is there.
+# Each installs only what is missing (tools/deps.sh), and says nothing when all is there:
+# deps-run what building and starting the demo takes, deps the test and bench tools too.
+deps-run:
+	@bash tools/deps.sh run
 deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
-	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing >/dev/null; \
-	fi
+	@bash tools/deps.sh test
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -24,12 +19,16 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
 
+# Configured again, so a build directory made by `make run` before the test tools were
+# installed picks them up.
 test: deps
+	cmake -S . -B $(BUILD) >/dev/null
 	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-run: deps
-	$(MAKE) build
+run: deps-run
+	@$(MAKE) --no-print-directory $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target skelvane
 	@bash tools/run.sh $(BUILD)
 
 bench: deps

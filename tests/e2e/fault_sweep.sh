@@ -107,6 +107,11 @@ for display in $DISPLAYS; do
     cut -d'|' -f1 "boxes-$display.txt"
   } | sort -u | sed "s/^/$display /" >> runs.txt
 done
+# Only the calls the platform can make fail; W32_FAULTS refuses the others.
+W32_FAULTS=help "$SKELVANE" | sed -n 's/^  //p' > can_fail.txt
+[ -s can_fail.txt ] || fail "W32_FAULTS=help lists no call"
+awk 'NR == FNR { can[$0] = 1; next } { split($2, part, "#") } part[1] in can' can_fail.txt runs.txt > listed.txt
+mv listed.txt runs.txt
 
 # What a failure of each call may lead to instead of a normal end (see the top).
 outcome_of() {
