@@ -40,9 +40,10 @@ struct Settings {
     // Settings of the window host.
     std::string scale = "fit";    // fit, integer, stretch
     std::string filter = "nearest";
-    int max_fps = 0;
+    int max_fps = -1;        // -1: the display's refresh rate; 0: unpaced
     bool idle_wait = true;
     std::string record;
+    std::string present_log; // window host: one line per picture shown
 };
 
 // Parsers of single settings, shared by the environment reader and the fuzz targets.

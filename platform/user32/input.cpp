@@ -7,6 +7,7 @@
 #include "user32/pump.h"
 #include "user32/window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -259,6 +260,27 @@ void deliver_mouse(UINT message)
     post_input(msg);
 }
 
+// The wheel goes to the focus window, not the one under the pointer; DefWindowProc hands it
+// on to the parent of a child that does not use it.
+void deliver_wheel(int distance)
+{
+    FocusState& f = focus_state();
+    HWND target = f.focus ? f.focus : f.active;
+    Window* window = find_window(target);
+    if (!window || !is_enabled_for_input(*window) || distance == 0)
+        return;
+    POINT at = cursor_position();
+    MSG msg {};
+    msg.hwnd = target;
+    msg.message = WM_MOUSEWHEEL;
+    msg.time = static_cast<DWORD>(rt::now_ms());
+    msg.pt = at;
+    short turned = static_cast<short>(std::clamp(distance, -32768, 32767));
+    msg.wParam = MAKEWPARAM(static_cast<WORD>(mouse_key_state()), static_cast<WORD>(turned));
+    msg.lParam = MAKELPARAM(at.x, at.y);
+    post_input(msg);
+}
+
 void deliver_application_event(host::EventKind kind)
 {
     FocusState& f = focus_state();
@@ -324,6 +346,9 @@ void deliver_host_event(const host::Event& event)
         s.cursor = { event.x, event.y };
         set_key(button_key(event.button), false);
         deliver_mouse(button_message(event.button, false));
+        break;
+    case host::EventKind::MouseWheel:
+        deliver_wheel(event.wheel);
         break;
     default: deliver_application_event(event.kind); break;
     }

@@ -55,6 +55,8 @@ check W32_SCRIPT "line 2: unknown command '\(\\\\xff\)\{80\}'\.\.\.$" W32_SCRIPT
 printf 'key Alt+Hyper\n' > bad.script
 check W32_SCRIPT "unknown key 'Hyper' in 'Alt+Hyper'; the keys are A..Z, 0..9, Return, .*Escape, .*PageDown, .*F1..F12, joined with '+'" \
   W32_SCRIPT=bad.script
+printf 'wheel 0\n' > bad.script
+check W32_SCRIPT "'wheel' needs the notches to turn, 1 to 100 away from the user or -1 to -100 toward" W32_SCRIPT=bad.script
 check W32_SCRIPT "cannot read 'missing.script': No such file" W32_SCRIPT=missing.script
 check W32_SCRIPT "'.' is not a regular file" W32_SCRIPT=.
 mkfifo pipe.script

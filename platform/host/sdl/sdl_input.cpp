@@ -64,6 +64,21 @@ WindowAction InputTranslator::translate(const SDL_Event& e, const PointerMap& ma
               e.button.timestamp, map);
         return WindowAction::None;
     }
+    case SDL_MOUSEWHEEL: {
+        // Wheels that turn in fine steps report fractions of a notch; they add up to whole
+        // WHEEL_DELTA units as Windows reports them.
+        float turned = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+        m_wheel_rest += turned * k_wheel_notch;
+        int distance = static_cast<int>(m_wheel_rest);
+        if (distance == 0)
+            return WindowAction::None;
+        m_wheel_rest -= static_cast<float>(distance);
+        Event event;
+        event.kind = EventKind::MouseWheel;
+        event.wheel = distance;
+        push(event, e.wheel.timestamp);
+        return WindowAction::None;
+    }
     case SDL_WINDOWEVENT: {
         Event event;
         uint32_t time = e.window.timestamp;

@@ -15,6 +15,8 @@ enum class EventKind {
     MouseMove,  // x, y in screen pixels
     MouseDown,  // x, y, button
     MouseUp,    // x, y, button
+    MouseWheel, // wheel: the distance turned, WHEEL_DELTA (120) a notch, positive away from the user;
+                // at the pointer's last place
     Close,      // the window manager's close button: WM_CLOSE to the top-level window
     Activate,   // the host window gained focus
     Deactivate, // the host window lost focus
@@ -23,6 +25,8 @@ enum class EventKind {
 };
 
 enum class Button { Left, Right, Middle };
+
+constexpr int k_wheel_notch = 120; // WHEEL_DELTA: the distance of one notch of the mouse wheel
 
 struct Event {
     EventKind kind = EventKind::KeyDown;
@@ -33,6 +37,7 @@ struct Event {
     char32_t ch = 0;
     int x = 0, y = 0;
     Button button = Button::Left;
+    int wheel = 0;
 };
 
 class Host {
@@ -47,6 +52,9 @@ public:
     virtual void wait_for_input(int ms) = 0;
     // A frame reached the screen: a blit onto the primary surface or a flip.
     virtual void frame_presented() {}
+    // True when frame_presented itself waits for the host display's vertical blank (vsync),
+    // so that DirectDraw leaves the pacing of presents to it.
+    virtual bool shows_at_vertical_blank() const { return false; }
     // The program showed or hid the mouse cursor over its window (ShowCursor, SetCursor(NULL)).
     virtual void show_cursor(bool shown) { (void)shown; }
     // Called when the run ends normally, so the host can close its window and finish its files.
