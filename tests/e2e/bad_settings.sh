@@ -39,6 +39,7 @@ check W32_TIMEOUT W32_TIMEOUT=abc
 check W32_HOST W32_HOST=vga
 check W32_SCALE W32_SCALE=huge
 check W32_FILTER W32_FILTER=cubic
+check W32_FULLSCREEN W32_FULLSCREEN=always
 check W32_ISA W32_ISA=mmx
 check W32_TRACE "cannot write '/dev/full': No space left on device" W32_TRACE=/dev/full # opens, takes no byte
 check W32_TRACE "cannot write '.'" W32_TRACE=.
