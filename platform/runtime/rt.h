@@ -341,6 +341,10 @@ void trace_note(const std::string& line);
 void start_process();
 // Ends the run at once with this exit code (timeouts, failed script commands).
 [[noreturn]] void abort_run(int exit_code, const std::string& message);
+// The running executable: its full path, and the last part of it. The platform names what
+// it shows after the program through these, never after a program it knows.
+const std::string& executable_path();
+std::string executable_name();
 
 // SIGINT, SIGTERM and SIGHUP end the run as the window's close button does: the first asks
 // the pump, through take_close_request(), to close the top-level window, and the exit code
