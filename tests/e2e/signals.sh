@@ -48,7 +48,7 @@ expect_whole_trace() {
 # signalled run must be the same.
 run_skelvane $'frames 2\nshot a.png\nclose'
 expect_status 0
-closing() { lines_from "$(first_line 'TranslateMessage({hwnd#1,0x10,' "$1")" "$1"; }
+closing() { lines_from "$(first_line 'TranslateMessage({hwnd#1,WM_CLOSE,' "$1")" "$1"; }
 closing trace.txt > closing-expected.txt
 
 for signal in INT TERM HUP; do
