@@ -662,12 +662,14 @@ void SdlHost::close()
 
 }
 
-std::unique_ptr<Host> make_sdl(std::string& error)
-{
-    auto window = std::make_unique<SdlHost>();
-    if (!window->open(error))
-        return nullptr;
-    return window;
 }
 
+// The module's one entry: the program opens this file only when it opens a window, so a
+// headless run never maps SDL2 and the libraries it brings (X11, Wayland, sound).
+extern "C" __attribute__((visibility("default"))) host::Host* w32_open_window_host(std::string* error)
+{
+    auto window = std::make_unique<host::SdlHost>();
+    if (!window->open(*error))
+        return nullptr;
+    return window.release();
 }
