@@ -565,6 +565,11 @@ typedef struct tagPALETTEENTRY {
     BYTE peBlue;
     BYTE peFlags;
 } PALETTEENTRY, *LPPALETTEENTRY;
+typedef struct tagLOGPALETTE {
+    WORD palVersion; /* 0x300 */
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+} LOGPALETTE, *LPLOGPALETTE;
 
 typedef struct _RGNDATAHEADER {
     DWORD dwSize;
@@ -1514,6 +1519,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 void WINAPI SetLastError(DWORD error);
 DWORD WINAPI GetLastError(void);
 HMODULE WINAPI GetModuleHandleA(LPCSTR name);
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size);
 DWORD WINAPI GetTickCount(void);
 void WINAPI Sleep(DWORD milliseconds);
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
@@ -1695,6 +1701,11 @@ BOOL WINAPI DeleteObject(HGDIOBJ object);
 HDC WINAPI CreateCompatibleDC(HDC dc);
 BOOL WINAPI DeleteDC(HDC dc);
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
+HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette);
+HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL background);
+UINT WINAPI RealizePalette(HDC dc);
+UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, LPPALETTEENTRY entries);
+UINT WINAPI SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);
 UINT WINAPI GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
 UINT WINAPI SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
 HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
@@ -1766,6 +1777,7 @@ typedef LPCSTR LPCTSTR;
 #define GetDlgItemText GetDlgItemTextA
 #define GetMenuString GetMenuStringA
 #define GetMessage GetMessageA
+#define GetModuleFileName GetModuleFileNameA
 #define GetModuleHandle GetModuleHandleA
 #define GetObject GetObjectA
 #define GetTextExtentPoint32 GetTextExtentPoint32A

@@ -56,6 +56,26 @@ void on_timeout(int)
 
 }
 
+const std::string& executable_path()
+{
+    static const std::string s_path = [] {
+        char path[4096];
+        ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+        if (length > 0)
+            return std::string(path, static_cast<size_t>(length));
+        // Without /proc (the browser), the name the process was started by.
+        return std::string(program_invocation_name && *program_invocation_name ? program_invocation_name : "program");
+    }();
+    return s_path;
+}
+
+std::string executable_name()
+{
+    const std::string& path = executable_path();
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 void set_last_error(DWORD error) { process().last_error = error; }
 DWORD last_error() { return process().last_error; }
 
@@ -77,6 +97,7 @@ void start_process()
     const Settings& cfg = settings();
     for (const FaultSpec& fault : cfg.faults)
         add_fault(fault);
+    set_trace_filter(cfg.trace_filter);
     if (!cfg.trace.empty()) {
         if (!open_trace_file(cfg.trace))
             abort_run(2, "w32: W32_TRACE: cannot write '" + cfg.trace + "': " + std::strerror(errno));
@@ -94,6 +115,8 @@ void start_process()
     if (cfg.faults.empty())
         echo += '-';
     echo += " timeout=" + std::to_string(cfg.timeout_seconds) + " strict=" + (cfg.strict ? "1" : "0");
+    for (size_t i = 0; i < cfg.trace_filter.size(); ++i)
+        echo += (i ? "," : " filter=") + cfg.trace_filter[i];
     trace_note(echo);
     if (cfg.timeout_seconds > 0) {
         std::signal(SIGALRM, on_timeout);

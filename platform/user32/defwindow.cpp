@@ -157,6 +157,8 @@ LRESULT default_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     case WM_ERASEBKGND: return erase_background(*window, reinterpret_cast<HDC>(wparam));
     case WM_SETTEXT:
         window->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
+        if (!window->parent)
+            retitle_host();
         if (is_shown(*window) && frame_metrics(window->style, window->ex_style).has_caption)
             paint_non_client(*window);
         return TRUE;
@@ -241,6 +243,6 @@ LRESULT default_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 
 LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    rt::CallTrace call("DefWindowProcA", hwnd, message, rt::Hex { wparam }, user32::TracedLParam { message, lparam });
+    rt::CallTrace call("DefWindowProcA", hwnd, user32::TracedMessage { message }, rt::Hex { wparam }, user32::TracedLParam { message, lparam });
     return call.result(user32::default_window_proc(hwnd, message, wparam, lparam));
 }

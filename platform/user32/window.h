@@ -103,6 +103,9 @@ RECT client_rect_on_screen(const Window& window);
 POINT client_origin_on_screen(const Window& window);
 
 HINSTANCE program_instance(); // what GetModuleHandleA(NULL) answers
+// Tells the host what the program's main window is called now; called wherever a top-level
+// window's text, showing or existence changes.
+void retitle_host();
 
 // ---------------------------------------------------------------------------------------
 // Classes.
@@ -133,6 +136,12 @@ struct TracedLParam {
     LPARAM value;
 };
 void format_arg(std::string& out, const TracedLParam& param);
+// A message number as the trace shows it: by name (WM_PAINT, LB_GETCURSEL), in hexadecimal
+// when it has none (the program's own WM_USER messages).
+struct TracedMessage {
+    UINT message;
+};
+void format_arg(std::string& out, const TracedMessage& message);
 
 // ---------------------------------------------------------------------------------------
 // Activation, focus, capture (focus.cpp).

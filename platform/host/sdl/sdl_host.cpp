@@ -43,6 +43,7 @@ public:
     void frame_presented() override;
     bool shows_at_vertical_blank() const override { return m_vsync; }
     void show_cursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+    void set_title(const std::string& title) override;
     void shut_down() override;
 
 private:
@@ -59,11 +60,17 @@ private:
     void set_fullscreen(bool full);
     void follow_program();
     bool window_manager_present();
+    // Also when the window manager made it so (its own key for full screen).
+    bool is_fullscreen() const
+    {
+        return m_full_by_hand || (m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN));
+    }
     void save_screen();
     bool script_running() const { return m_has_script && !m_script.finished(); }
     void close();
 
     bool m_sdl_started = false;
+    std::string m_title = rt::executable_name();
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
@@ -96,10 +103,9 @@ private:
     std::FILE* m_present_log = nullptr;
     Clock::time_point m_opened {};
 
-    // Full screen: the window's place before it, whether it came from the program's own full
-    // screen mode (W32_FULLSCREEN=follow), and whether it is a borderless window over the whole
-    // display because no window manager is there to make one full screen.
-    bool m_full = false;
+    // Full screen: whether it came from the program's own full-screen mode (W32_FULLSCREEN=
+    // follow), whether it is a borderless window over the whole display because no window
+    // manager is there to make one full screen, and the window's place before it.
     bool m_full_by_program = false;
     bool m_full_by_hand = false;
     SDL_Rect m_windowed {};
@@ -166,8 +172,9 @@ bool SdlHost::open(std::string& error)
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         usable = { 0, 0, screen.width, screen.height };
     int scale = initial_scale(screen.width, screen.height, usable.w, usable.h);
-    m_window = SDL_CreateWindow("Skelvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width * scale,
-                                screen.height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    m_window = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width * scale,
+                                screen.height * scale,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!m_window) {
         error = std::string("SDL cannot open a window: ") + SDL_GetError();
         close();
@@ -185,6 +192,9 @@ bool SdlHost::open(std::string& error)
         close();
         return false;
     }
+    // Shown only now: a GL renderer replaces the window it was given with one of its own, and
+    // nobody should see, or find, the first.
+    SDL_ShowWindow(m_window);
     m_cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (m_cursor)
         SDL_SetCursor(m_cursor);
@@ -488,7 +498,7 @@ void SdlHost::render(const px::Canvas& screen)
 
 void SdlHost::toggle_fullscreen()
 {
-    set_fullscreen(!m_full);
+    set_fullscreen(!is_fullscreen());
     // Alt+Enter is the person's choice: the program's next mode change may change it again.
     m_full_by_program = false;
 }
@@ -506,10 +516,10 @@ void SdlHost::follow_program()
     const rt::ModeInfo& mode = display.mode();
     const rt::ModeInfo& desktop = rt::machine().desktop;
     bool own_mode = mode.width != desktop.width || mode.height != desktop.height || mode.bits != desktop.bits;
-    if (own_mode && !m_full) {
+    if (own_mode && !is_fullscreen()) {
         set_fullscreen(true);
         m_full_by_program = true;
-    } else if (!own_mode && m_full && m_full_by_program) {
+    } else if (!own_mode && is_fullscreen() && m_full_by_program) {
         set_fullscreen(false);
         m_full_by_program = false;
     }
@@ -528,7 +538,7 @@ bool SdlHost::window_manager_present()
 
 void SdlHost::set_fullscreen(bool full)
 {
-    if (!m_window || full == m_full)
+    if (!m_window || full == is_fullscreen())
         return;
     if (full) {
         SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
@@ -556,10 +566,18 @@ void SdlHost::set_fullscreen(bool full)
         SDL_SetWindowSize(m_window, m_windowed.w, m_windowed.h);
         SDL_SetWindowPosition(m_window, m_windowed.x, m_windowed.y);
     }
-    m_full = full;
     m_output_dirty = true;
     m_next_present = {};
     update_pointer_map();
+}
+
+void SdlHost::set_title(const std::string& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    if (m_window)
+        SDL_SetWindowTitle(m_window, m_title.c_str());
 }
 
 void SdlHost::save_screen()
@@ -570,10 +588,10 @@ void SdlHost::save_screen()
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     // Two presses within a second must not overwrite the first picture.
-    std::string file = std::string("skelvane-") + stamp + ".png";
+    std::string file = rt::executable_name() + "-" + stamp + ".png";
     std::error_code ignored;
     for (int n = 2; std::filesystem::exists(file, ignored); ++n)
-        file = std::string("skelvane-") + stamp + "-" + std::to_string(n) + ".png";
+        file = rt::executable_name() + "-" + stamp + "-" + std::to_string(n) + ".png";
     std::string error;
     if (!write_png(file.c_str(), rt::display().front(), &error)) {
         std::fprintf(stderr, "w32: the screen could not be saved to %s: %s\n", file.c_str(), error.c_str());
