@@ -24,12 +24,4 @@ std::unique_ptr<Host> make_headless(const std::string& script_path, std::string&
     return host;
 }
 
-#ifndef W32_HAVE_SDL
-std::unique_ptr<Host> make_sdl(std::string& error)
-{
-    error = "this build has no SDL2";
-    return nullptr;
-}
-#endif
-
 }
