@@ -4,8 +4,10 @@ JOBS    ?= $(shell nproc)
 PACKAGES = cmake g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            libfreetype-dev libfontconfig1-dev fonts-dejavu-core libpng-dev \
            libsdl2-dev libpixman-1-dev xvfb xdotool imagemagick valgrind libclang-rt-14-dev
+# The browser build and its test.
+WEB_PACKAGES = emscripten chromium
 
-.PHONY: all build test run bench deps test-sanitize fuzz soak fault-sweep clean
+.PHONY: all build test run bench deps web-deps web serve-web test-sanitize fuzz soak fault-sweep clean
 
 all: build
 
@@ -18,13 +20,23 @@ deps:
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing >/dev/null; \
 	fi
 
+# Emscripten and Chromium where apt can install them; the browser test skips where it could not.
+web-deps:
+	@missing=$$(for p in $(WEB_PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  ($$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing >/dev/null) \
+	    || echo "web-deps: $$missing could not be installed; the browser build and its test are left out"; \
+	fi
+
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
 
-test: deps
+test: deps web-deps
 	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
@@ -32,9 +44,20 @@ run: deps
 	$(MAKE) build
 	@bash tools/run.sh $(BUILD)
 
-bench: deps
+bench: deps web-deps
 	$(MAKE) build
 	@bash bench/run.sh $(BUILD)
+
+# The static site: the program and the platform in WebAssembly, run by the page in site/.
+WEB_BUILD ?= build-web
+web: deps web-deps
+	$(MAKE) build
+	@bash platform/host/web/build.sh $(BUILD) $(WEB_BUILD) $(JOBS)
+	@echo "The site is in $(WEB_BUILD)/site/"
+
+serve-web: web
+	@echo "Serving $(WEB_BUILD)/site/ on http://127.0.0.1:8080/"
+	@cd $(WEB_BUILD)/site && python3 -m http.server 8080 --bind 127.0.0.1
 
 # The window host draws with SDL's software renderer here: the GL driver SDL would load is
 # unloaded before the leak check, which then cannot tell its blocks from ours.
@@ -60,4 +83,4 @@ fault-sweep: deps
 	FAULT_SWEEP=full bash tests/e2e/fault_sweep.sh $(BUILD)/skelvane .
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) build-sanitize build-fuzz $(WEB_BUILD)

@@ -3,11 +3,11 @@
 
 #include "pixels/kernels.h"
 #include "runtime/rt.h"
+#include "w32/host.h"
 
 #include <chrono>
 #include <limits>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 namespace rt {
@@ -173,7 +173,7 @@ void wait_until_ms(uint64_t ms)
     }
     uint64_t now = now_ms();
     if (ms > now)
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms - now));
+        host::current().sleep(ms - now);
 }
 
 void use_virtual_clock(bool virtual_clock) { the_machine().virtual_clock = virtual_clock; }

@@ -26,7 +26,7 @@ struct FaultSpec {
 };
 
 struct Settings {
-    std::string host;        // "headless" or "sdl"
+    std::string host;        // "headless", "sdl" or "web"
     bool host_given = false; // W32_HOST was set, so no display is not worth a remark
     DisplayMode display;
     std::string script;      // path, empty when none
@@ -38,7 +38,7 @@ struct Settings {
     // Settings of the window host.
     std::string scale = "fit";    // fit, integer, stretch
     std::string filter = "nearest";
-    int max_fps = 0;
+    int max_fps = -1; // -1: the display's refresh; 0: unpaced
     bool idle_wait = true;
     std::string record;
 };
@@ -119,7 +119,7 @@ public:
     T* find(const void* handle) const
     {
         uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-        if (value >> 32 || ((value >> 24) & 0x7F) != static_cast<uintptr_t>(m_kind))
+        if (uint64_t(value) >> 32 || ((value >> 24) & 0x7F) != static_cast<uintptr_t>(m_kind))
             return nullptr;
         size_t slot = (value & 0xFFFF);
         if (slot == 0 || slot > m_slots.size())

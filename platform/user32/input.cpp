@@ -7,6 +7,7 @@
 #include "user32/pump.h"
 #include "user32/window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -259,6 +260,25 @@ void deliver_mouse(UINT message)
     post_input(msg);
 }
 
+// The wheel turns for the focus window, as the keys go, with the cursor in screen pixels.
+void deliver_wheel(int delta)
+{
+    FocusState& f = focus_state();
+    HWND target = f.focus ? f.focus : f.active;
+    Window* window = find_window(target);
+    if (!window || !is_enabled_for_input(*window) || delta == 0)
+        return;
+    POINT at = cursor_position();
+    MSG msg {};
+    msg.hwnd = target;
+    msg.message = WM_MOUSEWHEEL;
+    msg.time = static_cast<DWORD>(rt::now_ms());
+    msg.pt = at;
+    msg.wParam = MAKEWPARAM(mouse_key_state(), static_cast<WORD>(std::clamp(delta, -32768, 32767)));
+    msg.lParam = MAKELPARAM(at.x, at.y);
+    post_input(msg);
+}
+
 void deliver_application_event(host::EventKind kind)
 {
     FocusState& f = focus_state();
@@ -316,6 +336,10 @@ void deliver_host_event(const host::Event& event)
         s.cursor = { event.x, event.y };
         set_key(button_key(event.button), false);
         deliver_mouse(button_message(event.button, false));
+        break;
+    case host::EventKind::Wheel:
+        s.cursor = { event.x, event.y };
+        deliver_wheel(event.wheel);
         break;
     default: deliver_application_event(event.kind); break;
     }

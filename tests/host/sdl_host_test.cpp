@@ -314,6 +314,9 @@ protected:
             case host::EventKind::Restore:
                 std::snprintf(line, sizeof line, "restore");
                 break;
+            case host::EventKind::Wheel:
+                std::snprintf(line, sizeof line, "wheel %d %d %d", e.x, e.y, e.wheel);
+                break;
             }
             out.push_back(line);
         }
@@ -399,6 +402,21 @@ TEST_F(Translator, MapsThePointerAndKeepsOnlyTheNewestOfAdjacentMoves)
     mouse(SDL_MOUSEBUTTONDOWN, 4, 6, SDL_BUTTON_MIDDLE);
     mouse(SDL_MOUSEBUTTONDOWN, 4, 6, SDL_BUTTON_X1);
     EXPECT_EQ(drain(), (Lines { "move 10 20", "press 10 20 0", "lift 799 599 0", "press 2 3 1", "press 2 3 2" }));
+}
+
+TEST_F(Translator, GivesWheelNotchesInWheelDeltaUnitsAtThePointer)
+{
+    for (auto [y, direction] : { std::pair { 1, SDL_MOUSEWHEEL_NORMAL }, { -2, SDL_MOUSEWHEEL_NORMAL },
+                                 { 1, SDL_MOUSEWHEEL_FLIPPED }, { 0, SDL_MOUSEWHEEL_NORMAL } }) {
+        SDL_Event e {};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        e.wheel.mouseX = 21;
+        e.wheel.mouseY = 41;
+        actions.push_back(input.translate(e, map));
+    }
+    EXPECT_EQ(drain(), (Lines { "wheel 10 20 120", "wheel 10 20 -240", "wheel 10 20 -120" }));
 }
 
 TEST_F(Translator, TurnsWindowEventsIntoTheirEvents)

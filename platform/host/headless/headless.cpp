@@ -24,6 +24,14 @@ std::unique_ptr<Host> make_headless(const std::string& script_path, std::string&
     return host;
 }
 
+#ifndef W32_HAVE_WEB
+std::unique_ptr<Host> make_web(std::string& error)
+{
+    error = "this build is not for the browser";
+    return nullptr;
+}
+#endif
+
 #ifndef W32_HAVE_SDL
 std::unique_ptr<Host> make_sdl(std::string& error)
 {

@@ -3,6 +3,8 @@
 #include "host/keys.h"
 #include "host/sdl/sdl_keys.h"
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -62,6 +64,17 @@ WindowAction InputTranslator::translate(const SDL_Event& e, const PointerMap& ma
         release_alt();
         mouse(e.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp, e.button.x, e.button.y, button,
               e.button.timestamp, map);
+        return WindowAction::None;
+    }
+    case SDL_MOUSEWHEEL: {
+        int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches == 0)
+            return WindowAction::None;
+        Event event;
+        event.kind = EventKind::Wheel;
+        event.wheel = std::clamp(notches, -273, 273) * 120; // WHEEL_DELTA a notch
+        map.to_screen(e.wheel.mouseX, e.wheel.mouseY, event.x, event.y);
+        push(event, e.wheel.timestamp);
         return WindowAction::None;
     }
     case SDL_WINDOWEVENT: {

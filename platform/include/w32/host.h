@@ -20,6 +20,7 @@ enum class EventKind {
     Deactivate, // the host window lost focus
     Minimize,
     Restore,
+    Wheel,      // x, y; wheel = the turn in WHEEL_DELTA units (120 a notch), away from the user positive
 };
 
 enum class Button { Left, Right, Middle };
@@ -33,6 +34,7 @@ struct Event {
     char32_t ch = 0;
     int x = 0, y = 0;
     Button button = Button::Left;
+    int wheel = 0;
 };
 
 class Host {
@@ -49,6 +51,9 @@ public:
     virtual void frame_presented() {}
     // Called when the run ends normally, so the host can close its window and finish its files.
     virtual void shut_down() {}
+    // Lets `ms` milliseconds of real time pass (the real clock's waits); the web host keeps
+    // the page running meanwhile.
+    virtual void sleep(uint64_t ms);
 };
 
 // The host of this process; a headless host until start-up installs another.
@@ -57,6 +62,8 @@ void install(std::unique_ptr<Host> host);
 std::unique_ptr<Host> make_headless(const std::string& script_path, std::string& error);
 // Null with `error` set when SDL cannot start video.
 std::unique_ptr<Host> make_sdl(std::string& error);
+// The page's canvas and input; null with `error` set in a build that is not for the browser.
+std::unique_ptr<Host> make_web(std::string& error);
 
 // Frames presented since start, counted by DirectDraw.
 uint64_t frames_presented();
