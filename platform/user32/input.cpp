@@ -260,14 +260,17 @@ void deliver_mouse(UINT message)
     post_input(msg);
 }
 
-// The wheel turns for the focus window, as the keys go, with the cursor in screen pixels.
+// The wheel turns for the window under the pointer, as current Windows delivers it, so a
+// list scrolls where a person points; off every window it turns for the focus window.
 void deliver_wheel(int delta)
 {
     FocusState& f = focus_state();
-    HWND target = f.focus ? f.focus : f.active;
-    Window* window = find_window(target);
+    Window* window = window_at_point(cursor_position());
+    if (!window || window->is_desktop || f.capture)
+        window = find_window(f.capture ? f.capture : f.focus ? f.focus : f.active);
     if (!window || !is_enabled_for_input(*window) || delta == 0)
         return;
+    HWND target = window->handle;
     POINT at = cursor_position();
     MSG msg {};
     msg.hwnd = target;

@@ -471,10 +471,10 @@ TEST_F(ListBoxScroll, TheWheelScrollsThreeEntriesANotch)
     EXPECT_EQ(top(), 0);
 }
 
-// The host's wheel goes to the focus window, wherever the pointer is.
-TEST_F(ListBoxScroll, TheHostsWheelReachesTheFocusedList)
+// The host's wheel goes to the window under the pointer, though the focus is elsewhere.
+TEST_F(ListBoxScroll, TheHostsWheelScrollsTheListUnderThePointer)
 {
-    SetFocus(list);
+    SetFocus(nullptr);
     host::Event turn = mouse_event(host::EventKind::Wheel, frame.left + 5, frame.top + 5);
     turn.wheel = -240;
     queue(turn);

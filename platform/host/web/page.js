@@ -198,7 +198,17 @@
     canvas.focus();
   });
   // Closing the page asks the program to close, as a window manager's close button does.
-  window.addEventListener('beforeunload', () => send(KIND.Close, 0, 0, 0, 0, 0, 0, 0, 0));
+  run.close = () => send(KIND.Close, 0, 0, 0, 0, 0, 0, 0, 0);
+  window.addEventListener('beforeunload', run.close);
+  // Input the program has not taken yet; a test waits for none before it looks.
+  run.pendingInput = () => (run.started && !run.done ? Module._w32_web_pending_input() : 0);
+  // The screen as the program shows it now, saved as a PNG file of the program's file system.
+  run.shot = name => {
+    if (!run.started || run.done || !Module._w32_web_screenshot())
+      return false;
+    Module.FS.rename('/screenshot.png', '/' + name);
+    return true;
+  };
 
   function say(text) { status.textContent = text; }
 

@@ -56,7 +56,7 @@ target_link_options(skelvane PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864 -sGLOBAL_BASE=1048576 -sTOTAL_STACK=1048576 -sINVOKE_RUN=0
   "-sEXPORTED_RUNTIME_METHODS=['ENV','FS','callMain']"
-  "-sEXPORTED_FUNCTIONS=['_main','_w32_web_vertical_blank','_w32_web_input','_w32_web_screenshot']"
+  "-sEXPORTED_FUNCTIONS=['_main','_w32_web_vertical_blank','_w32_web_input','_w32_web_screenshot','_w32_web_pending_input']"
 )
 set_target_properties(skelvane PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR}
 )

@@ -48,6 +48,7 @@ public:
 
     void vertical_blank();
     void push(const Event& event) { m_input.push_back(event); }
+    size_t pending_input() const { return m_input.size(); }
     bool save_screen(const char* path);
 
 private:
@@ -231,6 +232,11 @@ EMSCRIPTEN_KEEPALIVE void w32_web_input(int kind, int vk, int scan, int extended
     event.button = static_cast<host::Button>(button);
     event.wheel = std::clamp(wheel, -32768, 32767);
     host::s_host->push(event);
+}
+
+EMSCRIPTEN_KEEPALIVE int w32_web_pending_input()
+{
+    return host::s_host ? static_cast<int>(host::s_host->pending_input()) : 0;
 }
 
 // The page's screenshot button: the screen as /screenshot.png in the file system.
