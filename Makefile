@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 PACKAGES = cmake g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            libfreetype-dev libfontconfig1-dev fonts-dejavu-core libpng-dev \
-           libsdl2-dev libpixman-1-dev xvfb xdotool imagemagick valgrind libclang-rt-14-dev
+           libsdl2-dev libpixman-1-dev libhwy-dev xvfb xdotool imagemagick valgrind libclang-rt-14-dev
 # The browser build and its test.
 WEB_PACKAGES = emscripten chromium
 
@@ -64,7 +64,7 @@ serve-web: web
 test-sanitize: deps
 	CC=clang CXX=clang++ cmake -S . -B build-sanitize -DSKELVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	cmake --build build-sanitize -j$(JOBS)
-	cd build-sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/e2e/lsan_suppressions.txt \
+	cd build-sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/e2e/lsan_suppressions.txt:print_suppressions=0 \
 	  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ctest --output-on-failure -j$(JOBS)
 
 FUZZ_SECONDS ?= 60

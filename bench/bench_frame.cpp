@@ -267,9 +267,7 @@ int main(int argc, char** argv)
 
     std::ostringstream table;
     table << "Frames per second, medians of " << options.rounds << " interleaved rounds; the program ran "
-          << options.frames << " frames a run (" << px::name_of(px::cpu_supports(px::Isa::Avx2) ? px::Isa::Avx2
-                                                               : px::cpu_supports(px::Isa::Sse2) ? px::Isa::Sse2
-                                                                                                : px::Isa::Scalar)
+          << options.frames << " frames a run (" << px::name_of(px::active_isa())
           << " kernels).\n\n";
     table << "| mode | ours (program) | our kernels alone | SDL2 | pixman | limit | ours vs SDL2 | ours vs pixman | ours vs limit |\n";
     table << "|---|---|---|---|---|---|---|---|---|\n";

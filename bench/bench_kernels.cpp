@@ -1,10 +1,12 @@
-// Every pixel kernel of every instruction set the processor runs, at 1920x1080 and 640x480 in
-// each format, with the bytes it reads and writes per second. Names read
-// kernel/instruction set/format/size; conversions name their source format as well.
+// Every pixel kernel of every instruction set the processor runs (only the scalar one and the
+// one W32_ISA names, when it is set), at 1920x1080 and 640x480 in each format, with the bytes
+// it reads and writes per second. Names read kernel/instruction set/format/size; conversions
+// name their source format as well.
 #include "pixels/isa.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -77,10 +79,12 @@ std::string name(const char* kernel, px::Isa isa, const std::string& format, Siz
 
 void register_all()
 {
-    std::vector<px::Isa> isas;
-    for (px::Isa isa : { px::Isa::Scalar, px::Isa::Sse2, px::Isa::Avx2 })
-        if (px::cpu_supports(isa))
-            isas.push_back(isa);
+    std::vector<px::Isa> isas = px::runnable_isas();
+    const char* chosen = std::getenv("W32_ISA");
+    if (chosen && *chosen)
+        isas = { px::scalar_isa, px::active_isa() };
+    else
+        std::rotate(isas.begin(), isas.end() - 1, isas.end()); // the scalar set first
 
     for (Size size : s_sizes) {
         for (Format f : s_formats) {

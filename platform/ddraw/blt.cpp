@@ -71,21 +71,33 @@ HRESULT Surface::move_pixels(const BlitRequest& request)
 
     bool stretched = src && (s.right - s.left != d.right - d.left || s.bottom - s.top != d.bottom - d.top);
     bool key = request.keyed;
+    // What others keep of this surface goes before it changes; a surface with a pending fill
+    // has no one keeping anything of it.
+    if (!m_buffer.pending.active && !m_buffer.screen_view)
+        before_change();
+    // A buffer flipped to the front kept its description; drawn on there, it lets it go.
+    if (!defers_fills())
+        settle();
     if (src && (stretched || src == this))
         src->settle();
+    if (src && key)
+        src->realize(); // keyed copies read the memory
     if (!src && defers_fills() && m_clip.size() == 1) {
         // The frame's clear: kept as a promise until something needs the memory.
         RECT area = intersect(intersect(m_clip.front(), bounds()), d);
         if (rect_empty(area))
             return DD_OK;
-        if (!contains(area, m_buffer.pending.area))
-            settle();
-        m_buffer.pending = { true, request.fill, area, {} };
+        start_fill(request.fill, area);
         return DD_OK;
+    }
+    if (m_buffer.pending.tracked) {
+        if (src && m_clip.size() == 1 && keep_blit(request, intersect(intersect(m_clip.front(), bounds()), d)))
+            return DD_OK;
+        untrack();
     }
     bool pending_source = src && src->m_buffer.pending.active;
     if (m_buffer.screen_view) {
-        bool tracked = pending_source && !stretched && !key && src != this;
+        bool tracked = pending_source && src->m_buffer.pending.tracked && !stretched && !key && src != this;
         if (tracked && repeats_shown(d, *src, s)) {
             write_changes(d, *src, s);
         } else {
@@ -128,13 +140,14 @@ void Surface::move_parts(const BlitRequest& request, bool stretched, bool pendin
             if (pending_source)
                 copy_from(part, *src, { from.left, from.top, from.right, from.bottom }, key);
             else if (key)
-                m_kernels->copy_keyed(dst, part.left, part.top, src->m_buffer.canvas, from, *key);
+                src->copy_keyed_from(dst, part.left, part.top, from, *key);
             else
                 m_kernels->copy(dst, part.left, part.top, src->m_buffer.canvas, from);
         } else {
             // Each part shows what the whole stretch shows there.
-            m_kernels->stretch_part(dst, to_px(d), to_px(part), src->m_buffer.canvas, to_px(s), key);
+            src->stretch_from(dst, d, part, s, key);
         }
+        rt::display().note_write(dst, to_px(part));
     }
 }
 
@@ -282,6 +295,10 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target_face, DWORD flags)
         rt::wait_until_ms(s.flip_ready_ms);
         now = rt::now_ms();
     }
+    // The memory moves between the interfaces: what others keep of any of it goes first.
+    before_change();
+    for (Surface* back : m_back_buffers)
+        back->before_change();
     if (target) {
         std::swap(m_buffer, target->m_buffer);
     } else {
@@ -293,8 +310,10 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target_face, DWORD flags)
             previous = back;
         }
     }
-    // The buffer now in front is watched by the screen: a fill it was promised is written.
-    settle();
+    // The buffer now in front is watched by the screen: a fill it was promised is written,
+    // where it differs from what the buffer held before; its description stays for when it
+    // is drawn on behind the front again.
+    show_whole();
     rt::display().note_foreign_write();
     s.flip_ready_ms = next_vertical_blank_ms(now);
     rt::display().set_front(m_buffer.screen_view ? nullptr : &m_buffer.canvas);
@@ -304,6 +323,9 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target_face, DWORD flags)
 
 void Surface::turn_to_screen()
 {
+    before_change();
+    for (Surface* back : m_back_buffers)
+        back->before_change();
     for (size_t turn = 0; turn <= m_back_buffers.size() && !m_buffer.screen_view; ++turn) {
         Surface* previous = this;
         for (Surface* back : m_back_buffers) {

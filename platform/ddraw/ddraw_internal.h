@@ -5,6 +5,7 @@
 #include <ddraw.h>
 
 #include "pixels/canvas.h"
+#include "pixels/keyed_runs.h"
 #include "pixels/kernels.h"
 #include "runtime/display.h"
 #include "runtime/rt.h"
@@ -58,6 +59,7 @@ protected:
 
     std::string m_name;
     const void* m_key = nullptr; // the pointer the leak report knows the object by
+    std::vector<const void*> m_faces; // the interface pointers find_object() knows it by
     bool m_dead = false;
 };
 
@@ -108,7 +110,8 @@ public:
     DWORD cooperative_level() const { return m_level; }
     bool exclusive() const { return shared().exclusive == this; }
 
-    // The surfaces this object made and that are still alive, back buffers included.
+    // The surfaces this object made and that are still alive, back buffers included, in no
+    // particular order.
     const std::vector<Surface*>& surfaces() const { return m_surfaces; }
     void add_surface(Surface* surface);
     void remove_surface(Surface* surface);
@@ -146,27 +149,61 @@ struct DrawnRects {
     int count = 0;
 };
 
+// A blit as the surface it drew on keeps it: enough to draw it again anywhere from its source,
+// and to tell whether another blit drew the same pixels (same source memory, by its stamp).
+struct KeptBlit {
+    Surface* source = nullptr;
+    uint64_t source_stamp = 0;
+    RECT dest {};        // the whole destination; a stretch steps from it
+    RECT part {};        // what of it was drawn
+    RECT source_rect {};
+    bool keyed = false;
+    uint32_t key = 0;
+};
+
 // Pixel memory of a surface. The buffers of a flip chain trade these on every flip, so that
 // the interfaces keep their roles while the memory behind them moves.
 struct Buffer {
     px::Canvas canvas;
     px::ZeroedBytes memory; // empty when the canvas is a view of the display memory
     bool screen_view = false;
-    // A colour fill that has not been written yet, as a display chip's fast clear keeps it:
-    // inside `area` the buffer reads as `colour`, except in `drawn`, whose memory has been
-    // written since and is real. Copies from the buffer read the promise without writing it;
-    // anything that hands out the memory (Lock, GetDC, a flip onto the screen) writes it first.
+    // A colour fill that has not been written yet, as a display chip's fast clear keeps it,
+    // and while `tracked`, the blits drawn over it since, kept as calls: inside `area` the
+    // buffer reads as `colour` with `blits` drawn over it in order. Untracked, it reads as
+    // `colour` except in `drawn`, whose memory is real.
+    //
+    // The memory is real in `drawn` (after a flip, that is all of `area`); tracked, it holds
+    // `colour` with `written` drawn over it there. So when a frame repeats the last one's
+    // blits over the same fill, nothing needs writing, and where it differs, only the
+    // rectangles of the blits that differ do (realize). Copies from the buffer read the
+    // description without writing it; anything that hands out the memory writes it first.
     struct PendingFill {
         bool active = false;
         uint32_t colour = 0;
         RECT area {};
-        DrawnRects drawn; // inside area; none until something is drawn there
+        DrawnRects drawn; // inside area
+        bool tracked = false;
+        std::vector<KeptBlit> blits;
+        std::vector<KeptBlit> written;
     } pending;
     // Changes whenever memory outside what `pending` accounts for may have changed; unique
     // over the process, so buffers that trade places on a flip are not mistaken for another.
     uint64_t stamp = 0;
 };
 uint64_t new_stamp();
+
+// A description keeps at most this many blits; a frame with more is drawn as it comes.
+constexpr size_t kMaxKeptBlits = 256;
+
+// Where two lists of kept blits may draw differently: index by index, the parts of the blits
+// that differ, merged into a few rectangles (a pixel that no differing blit touches has the
+// same blits drawn on it, in the same order, in both).
+struct Damage {
+    static constexpr int kMax = 8;
+    RECT rects[kMax] {};
+    int count = 0;
+};
+void damage_between(const std::vector<KeptBlit>& a, const std::vector<KeptBlit>& b, Damage& out);
 
 // Validates a CreateSurface request (dwSize already checked) and makes the surface or chain.
 HRESULT create_surface(DirectDraw& owner, const DDSURFACEDESC& request, bool fault, Surface** out);
@@ -235,6 +272,11 @@ public:
     // for a vertical blank: FlipToGDISurface.
     void turn_to_screen();
 
+    // Where the surface sits in its owner's list of surfaces, so that leaving it costs the
+    // same however many surfaces the owner has.
+    size_t owner_slot() const { return m_owner_slot; }
+    void set_owner_slot(size_t slot) { m_owner_slot = slot; }
+
     Role role() const { return m_role; }
     bool visible() const { return m_role == Role::Primary || m_role == Role::Front; }
     bool lost() const { return m_lost; }
@@ -273,19 +315,41 @@ private:
     // pending_fill.cpp. Pending fills: only surfaces that nobody watches directly keep one.
     size_t bytes_of(const RECT& r) const; // what writing r of this surface writes
     bool defers_fills() const { return !visible() && !m_buffer.screen_view; }
-    void settle();                        // writes the pending fill out
+    void start_fill(uint32_t colour, const RECT& area);
+    void settle();                        // writes the pending fill out and forgets it
     void make_real(const RECT& part);     // writes it where part is about to be drawn
     void copy_from(const RECT& part, const Surface& src, const RECT& from, const uint32_t* key);
-    // A plain copy onto the screen from a surface with a pending fill: when it repeats the
+    // A plain copy onto the screen from a surface with a tracked fill: when it repeats the
     // last one (same source, rectangles, clip, fill, and no one else wrote the screen), only
-    // what was drawn then and what is drawn now are written.
+    // where the blits drawn then and now differ is written.
     bool repeats_shown(const RECT& d, const Surface& src, const RECT& s) const;
     void remember_shown(const RECT& d, const Surface& src, const RECT& s);
     void write_changes(const RECT& d, const Surface& src, const RECT& s);
 
+    // Blits kept as calls over a tracked fill (pending_fill.cpp too).
+    // Keeps the blit of part instead of drawing it, when its source holds still until it
+    // changes (every change of a surface comes through before_change).
+    bool keep_blit(const BlitRequest& request, const RECT& part);
+    void realize();       // writes the memory where it differs from the description
+    void untrack();       // realizes, then keeps the memory as it is instead of the blits
+    void show_whole();    // makes the whole memory real, keeping the description: a flip
+    // Draws what this surface's description shows in piece (inside the fill's area) onto dst
+    // at piece + (dx, dy): the fill (unless dst holds it there already), then each blit,
+    // from their sources.
+    void paint(const px::Canvas& dst, const RECT& piece, int dx, int dy, bool fill) const;
+    // This surface's memory is about to change: surfaces that keep blits from it write them
+    // out, and its keyed runs go.
+    void before_change();
+    // Keyed copies and stretches from this surface, through its runs when the key is its own.
+    void copy_keyed_from(const px::Canvas& dst, int dx, int dy, const px::Rect& from, uint32_t key) const;
+    void stretch_from(const px::Canvas& dst, const RECT& d, const RECT& part, const RECT& s,
+                      const uint32_t* key) const;
+    bool runs_for(const px::Canvas& dst, uint32_t key) const; // made now if need be
+
     friend HRESULT create_surface(DirectDraw& owner, const DDSURFACEDESC& request, bool fault, Surface** out);
 
     DirectDraw* m_owner;
+    size_t m_owner_slot = 0;
     Role m_role;
     DWORD m_caps;
     int m_width;
@@ -298,6 +362,7 @@ private:
     bool m_orphan = false;
     bool m_locked = false;
     uint8_t* m_lock_address = nullptr;
+    RECT m_lock_rect {};
     HDC m_dc = nullptr;
     bool m_has_src_key = false;
     bool m_has_dest_key = false;
@@ -307,6 +372,7 @@ private:
     Surface* m_front = nullptr;           // back buffers: the front of their chain
     std::vector<Surface*> m_back_buffers; // fronts: the chain behind them, in flip order
     std::vector<RECT> m_clip;             // scratch for clipped blits, kept to reuse its memory
+    mutable px::KeyedRuns m_runs;         // the opaque spans under the source key, once used
     struct Shown {
         bool valid = false;
         uint64_t foreign_writes = 0; // the display's count once this was shown
@@ -316,7 +382,7 @@ private:
         RECT source_rect {};
         uint32_t colour = 0;
         RECT area {};
-        DrawnRects drawn;
+        std::vector<KeptBlit> blits;
         std::vector<RECT> clip;
     } m_shown; // screen surfaces: what their last present left there
 };

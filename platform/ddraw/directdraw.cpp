@@ -696,15 +696,20 @@ HRESULT FaceV2::GetAvailableVidMem(LPDDSCAPS caps, LPDWORD total, LPDWORD free)
 
 // ---------------------------------------------------------------------------------------
 
-void DirectDraw::add_surface(Surface* surface) { m_surfaces.push_back(surface); }
+void DirectDraw::add_surface(Surface* surface)
+{
+    surface->set_owner_slot(m_surfaces.size());
+    m_surfaces.push_back(surface);
+}
 
 void DirectDraw::remove_surface(Surface* surface)
 {
-    for (size_t i = 0; i < m_surfaces.size(); ++i)
-        if (m_surfaces[i] == surface) {
-            m_surfaces.erase(m_surfaces.begin() + static_cast<ptrdiff_t>(i));
-            break;
-        }
+    size_t slot = surface->owner_slot();
+    if (slot < m_surfaces.size() && m_surfaces[slot] == surface) {
+        m_surfaces[slot] = m_surfaces.back();
+        m_surfaces[slot]->set_owner_slot(slot);
+        m_surfaces.pop_back();
+    }
     if (m_primary == surface)
         m_primary = nullptr;
 }

@@ -44,16 +44,6 @@ Registry& registry()
     return *s_registry;
 }
 
-void forget_faces_of(Object* object)
-{
-    Registry& r = registry();
-    for (auto it = r.faces.begin(); it != r.faces.end();)
-        if (it->second == object)
-            it = r.faces.erase(it);
-        else
-            ++it;
-}
-
 void reset_all()
 {
     Registry& r = registry();
@@ -85,7 +75,8 @@ void Object::adopt(const char* kind, std::function<std::string()> describe, std:
     m_key = *faces.begin();
     m_name = rt::register_object(m_key, kind, std::move(describe));
     r.all.insert(this);
-    for (const void* face : faces)
+    m_faces.assign(faces.begin(), faces.end());
+    for (const void* face : m_faces)
         r.faces[face] = this;
 }
 
@@ -98,7 +89,9 @@ void Object::bury()
     if (r.zombies.size() > kMaxZombies) {
         Object* oldest = r.zombies.front();
         r.zombies.pop_front();
-        forget_faces_of(oldest);
+        // By the faces the object keeps, so a release costs the same however many live.
+        for (const void* face : oldest->m_faces)
+            r.faces.erase(face);
         r.all.erase(oldest);
         delete oldest;
     }

@@ -1,10 +1,12 @@
-// Colour fills kept as promises and presents that write only what changed: the part of the
-// frame path that decides which pixels need to move at all. blt.cpp moves them.
+// Colour fills kept as promises, the blits drawn over them kept as calls, and presents that
+// write only what changed: the part of the frame path that decides which pixels need to move
+// at all. blt.cpp moves them.
 #include "ddraw/ddraw_internal.h"
 
 #include "pixels/isa.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 namespace ddraw {
@@ -87,6 +89,69 @@ bool covered(const RECT& r, const DrawnRects& drawn)
 
 int64_t area_of(const RECT& r) { return int64_t(r.right - r.left) * (r.bottom - r.top); }
 
+bool same_blit(const KeptBlit& a, const KeptBlit& b)
+{
+    return a.source == b.source && a.source_stamp == b.source_stamp && same_rect(a.dest, b.dest)
+        && same_rect(a.part, b.part) && same_rect(a.source_rect, b.source_rect) && a.keyed == b.keyed
+        && (!a.keyed || a.key == b.key);
+}
+
+bool same_blits(const std::vector<KeptBlit>& a, const std::vector<KeptBlit>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!same_blit(a[i], b[i]))
+            return false;
+    return true;
+}
+
+// Adds r to the damage, merging it with a rectangle it overlaps or lies close to (when their
+// bounding box is no larger than the two), or when all are taken, with the one it grows least.
+void add_damage(Damage& damage, RECT r)
+{
+    if (rect_empty(r))
+        return;
+    for (;;) {
+        int merge = -1;
+        for (int i = 0; i < damage.count && merge < 0; ++i) {
+            const RECT& d = damage.rects[i];
+            if (area_of(bounding(d, r)) <= area_of(d) + area_of(r) || !rect_empty(intersect(d, r)))
+                merge = i;
+        }
+        if (merge < 0 && damage.count == Damage::kMax) {
+            int64_t best = INT64_MAX;
+            for (int i = 0; i < damage.count; ++i) {
+                int64_t growth = area_of(bounding(damage.rects[i], r)) - area_of(damage.rects[i]);
+                if (growth < best) {
+                    best = growth;
+                    merge = i;
+                }
+            }
+        }
+        if (merge < 0) {
+            damage.rects[damage.count++] = r;
+            return;
+        }
+        // The merged rectangle may now reach others: take it out and add it again.
+        r = bounding(damage.rects[merge], r);
+        damage.rects[merge] = damage.rects[--damage.count];
+    }
+}
+
+}
+
+void damage_between(const std::vector<KeptBlit>& a, const std::vector<KeptBlit>& b, Damage& out)
+{
+    out.count = 0;
+    for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
+        if (i < a.size() && i < b.size() && same_blit(a[i], b[i]))
+            continue;
+        if (i < a.size())
+            add_damage(out, a[i].part);
+        if (i < b.size())
+            add_damage(out, b[i].part);
+    }
 }
 
 size_t Surface::bytes_of(const RECT& r) const
@@ -100,17 +165,184 @@ uint64_t new_stamp()
     return ++s_stamps;
 }
 
+void Surface::start_fill(uint32_t colour, const RECT& area)
+{
+    Buffer::PendingFill& p = m_buffer.pending;
+    if (p.active && p.tracked && p.colour == colour && same_rect(p.area, area)) {
+        // The same background again: the memory keeps what it holds, and the blits that
+        // follow are held against what it holds.
+        p.blits.clear();
+        return;
+    }
+    if (p.active && !contains(area, p.area))
+        settle();
+    p.active = true;
+    p.colour = colour;
+    p.area = area;
+    p.drawn = {};
+    p.tracked = true;
+    p.blits.clear(); // clear, not assign: the lists keep their memory from frame to frame
+    p.written.clear();
+}
+
 void Surface::settle()
 {
     Buffer::PendingFill& p = m_buffer.pending;
     if (!p.active)
         return;
+    realize();
     m_buffer.stamp = new_stamp();
     px::WholeWrite whole(bytes_of(p.area));
     RECT rest[kMaxPieces];
     for (int i = 0, n = uncovered(p.area, p.drawn, rest); i < n; ++i)
         m_kernels->fill(m_buffer.canvas, to_px(rest[i]), p.colour);
-    p = {};
+    rt::display().note_write(m_buffer.canvas, to_px(p.area));
+    p.active = false;
+    p.tracked = false;
+    p.drawn = {};
+    p.blits.clear();
+    p.written.clear();
+}
+
+void Surface::show_whole()
+{
+    Buffer::PendingFill& p = m_buffer.pending;
+    if (!p.active)
+        return;
+    realize();
+    RECT rest[kMaxPieces];
+    for (int i = 0, n = uncovered(p.area, p.drawn, rest); i < n; ++i)
+        m_kernels->fill(m_buffer.canvas, to_px(rest[i]), p.colour);
+    rt::display().note_write(m_buffer.canvas, to_px(p.area));
+    p.drawn = {};
+    p.drawn.rects[0] = p.area;
+    p.drawn.count = 1;
+}
+
+void Surface::realize()
+{
+    Buffer::PendingFill& p = m_buffer.pending;
+    if (!p.tracked || same_blits(p.written, p.blits))
+        return;
+    Damage damage;
+    damage_between(p.written, p.blits, damage);
+    for (int d = 0; d < damage.count; ++d) {
+        const RECT& r = damage.rects[d];
+        // Real memory there holds the blits written before; the rest gets the fill as it
+        // becomes real. Then the blits drawn now go over it.
+        for (int i = 0; i < p.drawn.count; ++i) {
+            RECT old = intersect(r, p.drawn.rects[i]);
+            if (!rect_empty(old))
+                m_kernels->fill(m_buffer.canvas, to_px(old), p.colour);
+        }
+        make_real(r);
+        paint(m_buffer.canvas, r, 0, 0, false);
+    }
+    p.written = p.blits; // keeps its memory once grown
+}
+
+void Surface::untrack()
+{
+    Buffer::PendingFill& p = m_buffer.pending;
+    if (!p.tracked)
+        return;
+    realize();
+    p.tracked = false;
+    p.blits.clear();
+    p.written.clear();
+}
+
+bool Surface::keep_blit(const BlitRequest& request, const RECT& part)
+{
+    Buffer::PendingFill& p = m_buffer.pending;
+    const Surface* src = request.source;
+    // Only a source whose every change is seen first (before_change) can be drawn from later.
+    if (!p.tracked || !src || src == this || src->m_buffer.pending.active || src->m_buffer.screen_view
+        || m_clip.size() != 1 || !contains(p.area, part) || p.blits.size() >= kMaxKeptBlits)
+        return false;
+    if (rect_empty(part))
+        return true;
+    KeptBlit& blit = p.blits.emplace_back();
+    blit.source = request.source;
+    blit.source_stamp = src->m_buffer.stamp;
+    blit.dest = request.dest;
+    blit.part = part;
+    blit.source_rect = request.source_rect;
+    blit.keyed = request.keyed;
+    blit.key = request.keyed ? request.key & px::color_mask(m_format) : 0;
+    return true;
+}
+
+void Surface::paint(const px::Canvas& dst, const RECT& piece, int dx, int dy, bool fill) const
+{
+    const Buffer::PendingFill& p = m_buffer.pending;
+    rt::display().note_write(dst, to_px(shifted(piece, dx, dy)));
+    if (fill)
+        m_kernels->fill(dst, to_px(shifted(piece, dx, dy)), p.colour);
+    for (const KeptBlit& blit : p.blits) {
+        RECT r = intersect(blit.part, piece);
+        if (rect_empty(r))
+            continue;
+        const Surface& src = *blit.source;
+        assert(src.m_buffer.stamp == blit.source_stamp && "a kept blit's source changed unseen");
+        const RECT& d = blit.dest;
+        const RECT& s = blit.source_rect;
+        if (s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top) {
+            px::Rect from = to_px(shifted(r, s.left - d.left, s.top - d.top));
+            if (blit.keyed)
+                src.copy_keyed_from(dst, r.left + dx, r.top + dy, from, blit.key);
+            else
+                m_kernels->copy(dst, r.left + dx, r.top + dy, src.m_buffer.canvas, from);
+        } else {
+            src.stretch_from(dst, shifted(d, dx, dy), shifted(r, dx, dy), s, blit.keyed ? &blit.key : nullptr);
+        }
+    }
+}
+
+void Surface::before_change()
+{
+    for (DirectDraw* dd : shared().objects)
+        for (Surface* reader : dd->surfaces()) {
+            if (reader == this || !reader->m_buffer.pending.tracked)
+                continue;
+            for (const KeptBlit& blit : reader->m_buffer.pending.blits)
+                if (blit.source == this) {
+                    reader->untrack();
+                    break;
+                }
+        }
+    // Last: writing out what the readers kept may have made the runs again, of the memory
+    // as it is before the change.
+    m_runs.clear();
+}
+
+// The runs are made of the memory, so only a surface whose memory is all real has them.
+void Surface::copy_keyed_from(const px::Canvas& dst, int dx, int dy, const px::Rect& from, uint32_t key) const
+{
+    if (runs_for(dst, key))
+        m_runs.copy(dst, dx, dy, m_buffer.canvas, from);
+    else
+        m_kernels->copy_keyed(dst, dx, dy, m_buffer.canvas, from, key);
+}
+
+void Surface::stretch_from(const px::Canvas& dst, const RECT& d, const RECT& part, const RECT& s,
+                           const uint32_t* key) const
+{
+    if (key && runs_for(dst, *key))
+        m_runs.stretch_part(dst, to_px(d), to_px(part), m_buffer.canvas, to_px(s));
+    else
+        m_kernels->stretch_part(dst, to_px(d), to_px(part), m_buffer.canvas, to_px(s), key);
+}
+
+bool Surface::runs_for(const px::Canvas& dst, uint32_t key) const
+{
+    uint32_t mask = px::color_mask(m_format);
+    if (!m_has_src_key || (key & mask) != (m_src_key.dwColorSpaceLowValue & mask) || m_buffer.pending.active
+        || m_buffer.screen_view || dst.bits == m_buffer.canvas.bits)
+        return false;
+    if (!m_runs.usable(m_format, key))
+        m_runs.build(m_buffer.canvas, key);
+    return true;
 }
 
 void Surface::make_real(const RECT& part)
@@ -139,6 +371,7 @@ void Surface::make_real(const RECT& part)
     RECT added[kMaxPieces];
     for (int i = 0, n = uncovered(target, drawn, added); i < n; ++i)
         m_kernels->fill(m_buffer.canvas, to_px(added[i]), p.colour);
+    rt::display().note_write(m_buffer.canvas, to_px(target));
     drawn.rects[slot] = target;
     if (slot == drawn.count)
         ++drawn.count;
@@ -157,7 +390,7 @@ void Surface::copy_from(const RECT& part, const Surface& src, const RECT& from, 
         if (rect_empty(r))
             return;
         if (key)
-            m_kernels->copy_keyed(dst, r.left + dx, r.top + dy, src.m_buffer.canvas, to_px(r), *key);
+            src.copy_keyed_from(dst, r.left + dx, r.top + dy, to_px(r), *key);
         else
             m_kernels->copy(dst, r.left + dx, r.top + dy, src.m_buffer.canvas, to_px(r));
     };
@@ -167,6 +400,11 @@ void Surface::copy_from(const RECT& part, const Surface& src, const RECT& from, 
     RECT promised = intersect(from, p.area);
     if (rect_empty(promised))
         return;
+    if (p.tracked && !key) {
+        src.paint(dst, promised, dx, dy, true);
+        return;
+    }
+    // Keyed, the source's memory has been realized: its real rectangles hold the blits.
     for (int i = 0; i < p.drawn.count; ++i)
         copy(intersect(promised, p.drawn.rects[i]));
     uint32_t mask = px::color_mask(m_format);
@@ -182,7 +420,8 @@ bool Surface::repeats_shown(const RECT& d, const Surface& src, const RECT& s) co
     const Shown& shown = m_shown;
     const Buffer::PendingFill& p = src.m_buffer.pending;
     const rt::Display& display = rt::display();
-    if (!shown.valid || shown.foreign_writes != display.foreign_writes() || display.open_canvas_dcs() != 0)
+    if (!shown.valid || !p.tracked || shown.foreign_writes != display.foreign_writes()
+        || display.open_canvas_dcs() != 0)
         return false;
     if (shown.source != &src || shown.source_stamp != src.m_buffer.stamp || shown.colour != p.colour)
         return false;
@@ -207,7 +446,7 @@ void Surface::remember_shown(const RECT& d, const Surface& src, const RECT& s)
     m_shown.source_rect = s;
     m_shown.colour = p.colour;
     m_shown.area = p.area;
-    m_shown.drawn = p.drawn;
+    m_shown.blits = p.blits;
     m_shown.clip = m_clip; // keeps its capacity: no allocation once the clip list has settled
 }
 
@@ -216,28 +455,17 @@ void Surface::write_changes(const RECT& d, const Surface& src, const RECT& s)
 {
     int dx = d.left - s.left;
     int dy = d.top - s.top;
-    // What was drawn then and what is drawn now; a sprite that stayed in place is one entry.
-    RECT changed[2 * DrawnRects::kMax];
-    int count = 0;
-    const DrawnRects* lists[2] = { &m_shown.drawn, &src.m_buffer.pending.drawn };
-    for (const DrawnRects* drawn : lists)
-        for (int i = 0; i < drawn->count; ++i) {
-            const RECT& r = drawn->rects[i];
-            bool seen = false;
-            for (int j = 0; j < count && !seen; ++j)
-                seen = same_rect(changed[j], r);
-            if (!seen)
-                changed[count++] = r;
-        }
+    Damage damage;
+    damage_between(m_shown.blits, src.m_buffer.pending.blits, damage);
     for (const RECT& clip : m_clip) {
         RECT part = intersect(intersect(clip, bounds()), d);
         if (rect_empty(part))
             continue;
         RECT from = shifted(part, -dx, -dy);
-        for (int j = 0; j < count; ++j) {
-            RECT r = intersect(from, changed[j]);
+        for (int j = 0; j < damage.count; ++j) {
+            RECT r = intersect(from, damage.rects[j]);
             if (!rect_empty(r))
-                copy_from(shifted(r, dx, dy), src, r, nullptr);
+                src.paint(m_buffer.canvas, r, dx, dy, true);
         }
     }
 }

@@ -61,6 +61,7 @@ void Surface::register_self()
 
 HRESULT Surface::allocate(bool system_memory)
 {
+    before_change();
     ptrdiff_t pitch = px::aligned_pitch(m_width, m_format);
     if (!m_buffer.memory.allocate(static_cast<size_t>(pitch) * static_cast<size_t>(m_height))) {
         free_memory();
@@ -82,6 +83,7 @@ HRESULT Surface::allocate(bool system_memory)
 // Released surfaces are kept as zombies; their pixels go back at once.
 void Surface::free_memory()
 {
+    before_change();
     m_buffer.memory.release();
     m_buffer.pending = {};
 }
@@ -108,6 +110,7 @@ void Surface::set_colour_key(DWORD which, const DDCOLORKEY& key)
     if (which == DDCKEY_SRCBLT) {
         m_src_key = single;
         m_has_src_key = true;
+        m_runs.clear();
     } else {
         m_dest_key = single;
         m_has_dest_key = true;
@@ -122,6 +125,10 @@ void Surface::retarget_dc()
 
 void Surface::lose()
 {
+    // What this surface keeps and what others keep of it are written out while the memory
+    // behind them is still there.
+    untrack();
+    before_change();
     m_lost = true;
     m_buffer.stamp = new_stamp();
     m_shown.valid = false;
@@ -434,6 +441,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE eve
     if (area.left < 0 || area.top < 0 || area.right > m_width || area.bottom > m_height || rect_empty(area))
         return call.hresult(DDERR_INVALIDRECT);
 
+    before_change();
     settle();
     m_buffer.stamp = new_stamp();
     rt::display().note_foreign_write();
@@ -441,6 +449,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE eve
     desc->dwFlags |= DDSD_LPSURFACE;
     desc->lPitch = static_cast<LONG>(m_buffer.canvas.pitch);
     m_lock_address = m_buffer.canvas.row(area.top) + area.left * px::bytes_per_pixel(m_format);
+    m_lock_rect = area;
     desc->lpSurface = m_lock_address;
     m_locked = true;
     return call.hresult(DD_OK);
@@ -460,6 +469,7 @@ HRESULT Surface::Unlock(LPVOID data)
     m_lock_address = nullptr;
     m_buffer.stamp = new_stamp();
     rt::display().note_foreign_write();
+    rt::display().note_write(m_buffer.canvas, to_px(m_lock_rect));
     if (visible())
         rt::display().note_change();
     // The memory of a surface lost while it was locked is not what the program wrote into.
@@ -483,6 +493,7 @@ HRESULT Surface::GetDC(HDC* dc)
         return call.hresult(DDERR_LOCKEDSURFACES);
     if (call.fault_requested())
         return call.hresult(DDERR_CANTCREATEDC);
+    before_change();
     settle();
     m_buffer.stamp = new_stamp();
     HDC made = gdi::create_canvas_dc(&m_buffer.canvas, POINT { 0, 0 }, {});
@@ -581,6 +592,7 @@ HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY key)
         return call.hresult(DDERR_GENERIC);
     if (!key) {
         (which == DDCKEY_SRCBLT ? m_has_src_key : m_has_dest_key) = false;
+        m_runs.clear();
         return call.hresult(DD_OK);
     }
     // The kernels key on one colour; a true range cannot be honoured.

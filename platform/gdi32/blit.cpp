@@ -160,6 +160,7 @@ void blit_area(const Dc& dst, const Operation& op, const px::Rect& area, const p
     for_each_visible(dst, area, [&](const px::Rect& piece) {
         if (!src) {
             paint_piece(dst, op, piece, nullptr, {});
+            wrote(dst, piece);
             return;
         }
         int64_t left = std::max<int64_t>(piece.left + dx, 0);
@@ -171,6 +172,7 @@ void blit_area(const Dc& dst, const Operation& op, const px::Rect& area, const p
         px::Rect s { int(left), int(top), int(right), int(bottom) };
         px::Rect d { int(left - dx), int(top - dy), int(right - dx), int(bottom - dy) };
         paint_piece(dst, op, d, src, s);
+        wrote(dst, d);
     });
 }
 
@@ -441,5 +443,6 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color)
         return call.result(COLORREF(-1));
     uint32_t raw = raw_color(*dc->canvas, color);
     px::write_pixel(*dc->canvas, int(cx), int(cy), raw);
+    wrote(*dc, { int(cx), int(cy), int(cx) + 1, int(cy) + 1 });
     return call.result(color_of_raw(*dc->canvas, raw));
 }

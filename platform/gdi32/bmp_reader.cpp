@@ -5,9 +5,12 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace gdi {
@@ -475,7 +478,10 @@ const char* describe(BmpError e)
     return "unknown error";
 }
 
-BmpError decode_bmp(const uint8_t* data, size_t size, DecodedBitmap& out)
+namespace {
+
+// decode_bmp; *memory_ran_out tells a TooLarge of this machine's moment from one of the file.
+BmpError decode(const uint8_t* data, size_t size, DecodedBitmap& out, bool* memory_ran_out)
 {
     out = DecodedBitmap {};
     if (!data && size)
@@ -499,6 +505,8 @@ BmpError decode_bmp(const uint8_t* data, size_t size, DecodedBitmap& out)
     try {
         bitmap.pixels.assign(static_cast<size_t>(bitmap.pitch) * bitmap.height, 0);
     } catch (const std::bad_alloc&) {
+        if (memory_ran_out)
+            *memory_ran_out = true;
         return BmpError::TooLarge;
     }
 
@@ -510,6 +518,74 @@ BmpError decode_bmp(const uint8_t* data, size_t size, DecodedBitmap& out)
         return error;
     out = std::move(bitmap);
     return BmpError::None;
+}
+
+}
+
+BmpError decode_bmp(const uint8_t* data, size_t size, DecodedBitmap& out)
+{
+    return decode(data, size, out, nullptr);
+}
+
+namespace {
+
+// What makes a file the same file as far as its bytes go.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+
+    explicit FileIdentity(const struct stat& info)
+        : device(info.st_dev), inode(info.st_ino), size(info.st_size), modified(info.st_mtim) {}
+    bool operator==(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size
+            && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+// Files whose bytes did not decode, so that a program asking for the same broken file every
+// frame gets its failure without reading it again. Only the newest few are kept.
+class KnownFailures {
+public:
+    bool find(const FileIdentity& file, BmpError& error) const
+    {
+        for (const auto& [identity, remembered] : m_files)
+            if (identity == file) {
+                error = remembered;
+                return true;
+            }
+        return false;
+    }
+
+    void remember(const FileIdentity& file, BmpError error)
+    {
+        if (m_files.size() == k_max_files)
+            m_files.erase(m_files.begin());
+        m_files.emplace_back(file, error);
+    }
+
+private:
+    static constexpr size_t k_max_files = 64;
+    std::vector<std::pair<FileIdentity, BmpError>> m_files;
+};
+
+KnownFailures& known_failures()
+{
+    static KnownFailures* s_failures = new KnownFailures();
+    return *s_failures;
+}
+
+// A file changed within the clock's granularity of its last change may change again without
+// its modification time moving, so only files left alone for a while are remembered.
+bool settled(const FileIdentity& file)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - file.modified.tv_sec > 2;
+}
+
 }
 
 BmpError read_bmp_file(const char* path, DecodedBitmap& out)
@@ -528,6 +604,10 @@ BmpError read_bmp_file(const char* path, DecodedBitmap& out)
         return BmpError::NotAFile;
     if (info.st_size > max_bmp_file_bytes)
         return BmpError::TooLarge;
+    const FileIdentity identity(info);
+    BmpError known = BmpError::None;
+    if (known_failures().find(identity, known))
+        return known;
 
     std::vector<uint8_t> bytes;
     try {
@@ -547,7 +627,13 @@ BmpError read_bmp_file(const char* path, DecodedBitmap& out)
             break;
         got += static_cast<size_t>(n);
     }
-    return decode_bmp(bytes.data(), got, out);
+    bool memory_ran_out = false;
+    BmpError error = decode(bytes.data(), got, out, &memory_ran_out);
+    // Only failures that are properties of the bytes last; and a file that shrank while it
+    // was read is not what its identity says.
+    if (error != BmpError::None && !memory_ran_out && got == bytes.size() && settled(identity))
+        known_failures().remember(identity, error);
+    return error;
 }
 
 }

@@ -85,7 +85,10 @@ constexpr int64_t max_bmp_file_bytes = max_bmp_pixels * 4 + (int64_t { 16 } << 2
 BmpError decode_bmp(const uint8_t* data, size_t size, DecodedBitmap& out);
 
 // Reads and decodes a file. Only regular files are read: the path is opened non-blocking,
-// so a FIFO or device is refused at once instead of waiting for a writer.
+// so a FIFO or device is refused at once instead of waiting for a writer. A file whose bytes
+// failed to decode is remembered by its device, inode, size and modification time (once that
+// is a few seconds old) with the error, which is answered again without reading while the
+// four stay the same; a changed or replaced file is read again.
 BmpError read_bmp_file(const char* path, DecodedBitmap& out);
 
 }

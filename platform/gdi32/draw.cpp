@@ -59,6 +59,7 @@ void invert_dotted(const Dc& dc, const px::Rect& area)
         for (int y = piece.top; y < piece.bottom; ++y)
             for (int x = piece.left + ((piece.left + y) & 1); x < piece.right; x += 2)
                 px::write_pixel(canvas, x, y, px::read_pixel(canvas, x, y) ^ mask);
+        wrote(dc, piece);
     });
 }
 
@@ -107,14 +108,19 @@ void draw_line(const Dc& dc, int64_t x0, int64_t y0, int64_t x1, int64_t y1, COL
         first = std::max<int64_t>(first, start - (limit - 1));
         last = std::min<int64_t>(last, start + 1);
     }
+    px::Rect written { 0, 0, 0, 0 };
     for (int64_t i = first; i < last; ++i) {
         int64_t along = start + i * step;
         int64_t num = 2 * i * minor;
         int64_t across = minor_start + (num >= 0 ? (num + length) / (2 * length) : -((-num + length) / (2 * length)));
         int64_t x = x_major ? along : across, y = x_major ? across : along;
-        if (x >= 0 && y >= 0 && x < canvas.width && y < canvas.height && point_visible(dc, int(x), int(y)))
+        if (x >= 0 && y >= 0 && x < canvas.width && y < canvas.height && point_visible(dc, int(x), int(y))) {
             px::write_pixel(canvas, int(x), int(y), raw);
+            px::Rect dot { int(x), int(y), int(x) + 1, int(y) + 1 };
+            written = px::bounding(written, dot);
+        }
     }
+    wrote(dc, written);
 }
 
 enum class BrushPaint { Fill, Frame };

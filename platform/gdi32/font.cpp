@@ -91,17 +91,18 @@ int text_width(const Face& face, const char* cp1252, int length)
     return face.width(cp1252, length);
 }
 
-void draw_text(const px::Canvas& canvas, const px::Rect& clip, int x, int y, const Face& face,
-               const char* cp1252, int length, uint32_t colorref)
+px::Rect draw_text(const px::Canvas& canvas, const px::Rect& clip, int x, int y, const Face& face,
+                   const char* cp1252, int length, uint32_t colorref)
 {
+    px::Rect written { 0, 0, 0, 0 };
     if (!face.has_font() || !cp1252 || length <= 0 || !canvas.bits)
-        return;
+        return written;
     px::Rect area {
         std::max(clip.left, 0), std::max(clip.top, 0),
         std::min(clip.right, canvas.width), std::min(clip.bottom, canvas.height),
     };
     if (area.empty())
-        return;
+        return written;
     uint32_t raw = px::from_colorref(canvas.format, canvas.palette, colorref);
     int64_t pen = x;
     int64_t baseline = int64_t(y) + face.metrics().ascent;
@@ -113,6 +114,10 @@ void draw_text(const px::Canvas& canvas, const px::Rect& clip, int x, int y, con
         int64_t col_end = std::min<int64_t>(g.width, area.right - left);
         int64_t row_begin = std::max<int64_t>(0, area.top - top);
         int64_t row_end = std::min<int64_t>(g.rows, area.bottom - top);
+        if (col_begin < col_end && row_begin < row_end) {
+            px::Rect box { int(left + col_begin), int(top + row_begin), int(left + col_end), int(top + row_end) };
+            written = px::bounding(written, box);
+        }
         for (int64_t row = row_begin; row < row_end; ++row) {
             const uint8_t* bits = g.bits.data() + row * g.width;
             for (int64_t col = col_begin; col < col_end; ++col)
@@ -121,6 +126,7 @@ void draw_text(const px::Canvas& canvas, const px::Rect& clip, int x, int y, con
         }
         pen += g.advance;
     }
+    return written;
 }
 
 }

@@ -3,6 +3,7 @@
 #include "gdi32/objects.h"
 
 #include "pixels/kernels.h"
+#include "runtime/display.h"
 
 #include <cstring>
 #include <new>
@@ -327,7 +328,16 @@ void fill_area(const Dc& dc, const px::Rect& area, COLORREF color)
         return;
     uint32_t raw = raw_color(*dc.canvas, color);
     const px::KernelSet& kernels = px::kernels(dc.canvas->format);
-    for_each_visible(dc, area, [&](const px::Rect& piece) { kernels.fill(*dc.canvas, piece, raw); });
+    for_each_visible(dc, area, [&](const px::Rect& piece) {
+        kernels.fill(*dc.canvas, piece, raw);
+        wrote(dc, piece);
+    });
+}
+
+void wrote(const Dc& dc, const px::Rect& area)
+{
+    if (dc.canvas)
+        rt::display().note_write(*dc.canvas, area);
 }
 
 }

@@ -172,6 +172,10 @@ void for_each_visible(const Dc& dc, const px::Rect& area, F&& f)
 
 bool point_visible(const Dc& dc, int x, int y); // canvas coordinates
 
+// Every drawing call reports what it wrote (canvas coordinates), so that the host learns
+// which part of the screen to show again when the DC draws on it.
+void wrote(const Dc& dc, const px::Rect& area);
+
 // ---------------------------------------------------------------------------------------
 // Colours.
 

@@ -36,7 +36,7 @@ void draw_run(const Dc& dc, const Face& face, const FontMetrics& m, const px::Re
     COLORREF color = text_color_of(dc);
     int left = clamp_coordinate(x), top = clamp_coordinate(y);
     for_each_visible(dc, clip, [&](const px::Rect& piece) {
-        draw_text(*dc.canvas, piece, left, top, face, text, length, color);
+        wrote(dc, draw_text(*dc.canvas, piece, left, top, face, text, length, color));
     });
     if (!underline && !strike)
         return;

@@ -1,12 +1,11 @@
 #include "host/png_writer.h"
 
+#include "host/replace_file.h"
 #include "pixels/kernels.h"
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace host {
 
@@ -21,11 +20,6 @@ bool fail(std::string* error, std::string message)
     if (error)
         *error = std::move(message);
     return false;
-}
-
-std::string system_error(const char* what, const std::string& path)
-{
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
 }
@@ -58,25 +52,13 @@ bool write_png(const char* path, const px::Canvas& canvas, std::string* error)
 
     // Written beside the target and renamed into place, so a reader never sees half a file.
     std::string target = path;
-    std::string temporary = target + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return fail(error, system_error("cannot create", temporary));
-    bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
-    std::string message = written ? "" : image.message;
-    png_image_free(&image);
-    bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::remove(temporary.c_str());
-        return fail(error, written ? system_error("cannot finish", temporary)
-                                   : "cannot write " + target + ": " + message);
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::string reason = system_error("cannot rename to", target);
-        std::remove(temporary.c_str());
-        return fail(error, reason);
-    }
-    return true;
+    return replace_file(target, [&](FILE* file, std::string* reason) {
+        bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+        if (!written)
+            *reason = "cannot write " + target + ": " + image.message;
+        png_image_free(&image);
+        return written;
+    }, error);
 }
 
 bool read_png(const char* path, int& width, int& height, std::vector<uint32_t>& rgb, std::string* error)

@@ -1,6 +1,7 @@
 // Pieces the kernel files share; not for use outside pixels/.
 #pragma once
 
+#include "pixels/isa.h"
 #include "pixels/kernels.h"
 
 #include <cassert>
@@ -165,19 +166,6 @@ inline void index_table(uint32_t (&table)[256], Format dst, const Canvas& dst_ca
                                  to_colorref(Format::Index8, &palette_of(src), i));
 }
 
-// A fill value's bytes repeated from the first byte of a pixel on, long enough for any
-// vector of up to 32 bytes to be loaded at any phase within a pixel, and for the up to 63
-// bytes a row too short for a vector step takes.
-struct FillPattern {
-    alignas(32) uint8_t bytes[128];
-
-    FillPattern(uint32_t raw, int bpp)
-    {
-        for (int i = 0; i < 128; ++i)
-            bytes[i] = uint8_t(raw >> (8 * (i % bpp)));
-    }
-};
-
 // Whether a call that writes this many bytes should write past the caches. Below the
 // threshold the caches hold the working set, and cached stores win by far, since the next
 // kernel usually reads what this one wrote; above it every line is evicted before it is used
@@ -283,12 +271,12 @@ void stretch_fast(const Canvas& dst, Rect d, Rect part, const Canvas& src, Rect 
 
 namespace px {
 
-// Each instruction set's kernels, written over a set that already holds the scalar ones;
-// entries the instruction set has no version of stay scalar. Only called when the processor
-// runs that instruction set.
-void add_sse2_blits(KernelSet& set, Format f);
-void add_sse2_converters(KernelSet& set, Format f);
-void add_avx2_blits(KernelSet& set, Format f);
-void add_avx2_converters(KernelSet& set, Format f);
+// The Highway targets compiled in that this processor runs, fastest first (none in a build
+// without Highway), and their upper-case names.
+std::vector<Isa> simd_isas();
+const char* simd_name(int64_t target);
+// A target's kernels, written over a set that already holds the scalar ones; entries the
+// target has no version of stay scalar. Only for a target of simd_isas().
+void add_simd_kernels(Isa isa, KernelSet& set, Format f);
 
 }

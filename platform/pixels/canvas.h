@@ -41,6 +41,17 @@ struct Rect {
     bool empty() const { return right <= left || bottom <= top; }
 };
 
+// The smallest rectangle that holds both; an empty one adds nothing.
+inline Rect bounding(const Rect& a, const Rect& b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return { a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+             a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom };
+}
+
 struct Canvas {
     uint8_t* bits = nullptr;
     ptrdiff_t pitch = 0; // bytes from one row to the next; at least 4 and a multiple of 4

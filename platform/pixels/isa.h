@@ -1,25 +1,42 @@
-// The instruction sets the fast kernels are written for. kernels() picks, once per format,
-// the best set the processor runs; tests and benchmarks take each set here directly, to hold
-// it against the scalar one and to time it.
+// The instruction sets the kernels are built for: the plain scalar kernels, which are the
+// oracles, and each of Google Highway's targets compiled into this program. kernels() uses the
+// fastest the processor runs, or the one W32_ISA names; tests and benchmarks take each set
+// here directly, to hold it against the scalar one and to time it.
 #pragma once
 
 #include "pixels/kernels.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace px {
 
-enum class Isa : uint8_t { Scalar, Sse2, Avx2 };
+// A Highway target bit (HWY_AVX2, HWY_NEON, ...), or 0 for the scalar kernels.
+struct Isa {
+    int64_t target = 0;
+    bool operator==(const Isa&) const = default;
+};
 
-const char* name_of(Isa isa);
+constexpr Isa scalar_isa {};
 
-// Whether this processor, and the operating system on it, runs code for isa.
-bool cpu_supports(Isa isa);
+// Lower case: "scalar", "avx2", "sse4", "ssse3", "emu128", "neon", "sve", "wasm", ...
+std::string name_of(Isa isa);
+
+// The sets this processor runs, fastest first; the scalar one is last.
+std::vector<Isa> runnable_isas();
 
 // The set for format f made of isa's kernels, with the scalar ones wherever isa has none of
-// its own. Only for an isa that cpu_supports().
+// its own. Only for an isa of runnable_isas().
 KernelSet kernels_for(Isa isa, Format f);
+
+// The set kernels() answers with (unless set_scalar_only): the one W32_ISA names, else the
+// fastest.
+Isa active_isa();
+// Makes the set of that name the active one; an empty name means the fastest. A name this
+// processor does not run is refused, with the reason and the names it does run in `error`.
+bool select_isa(const std::string& name, std::string& error);
 
 // Fills and copies that write more bytes than this use streaming stores (see
 // detail::streaming). The default is a quarter of the last-level cache; tests lower it to

@@ -3,8 +3,11 @@
 #include "pixels/blit_common.h"
 #include "pixels/isa.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <unistd.h>
@@ -13,11 +16,50 @@ namespace px {
 
 namespace {
 
+std::string unknown_isa(const std::string& name)
+{
+    std::string known;
+    for (Isa isa : runnable_isas())
+        known += (known.empty() ? "" : ", ") + name_of(isa);
+    std::string shown = name.size() > 32 ? name.substr(0, 32) + "..." : name;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return "'" + shown + "' is not an instruction set this processor runs; expected one of " + known;
+}
+
 constexpr std::array<Format, 5> s_formats = {
     Format::Index8, Format::Rgb555, Format::Rgb565, Format::Rgb888, Format::Xrgb8888,
 };
 
 bool s_scalar_only = false;
+
+// The set W32_ISA names, or the fastest; read once, on the first use of a kernel table.
+Isa& chosen_isa()
+{
+    static Isa s_isa = [] {
+        std::vector<Isa> isas = runnable_isas();
+        Isa isa = isas.front();
+        const char* name = std::getenv("W32_ISA");
+        std::string error;
+        if (name && *name) {
+            bool found = false;
+            for (Isa candidate : isas)
+                if (name_of(candidate) == name) {
+                    isa = candidate;
+                    found = true;
+                }
+            if (!found) {
+                // A benchmark or test run that asked for a set must not quietly time or check
+                // another one.
+                std::fprintf(stderr, "w32: W32_ISA: %s\n", unknown_isa(name).c_str());
+                std::exit(2);
+            }
+        }
+        return isa;
+    }();
+    return s_isa;
+}
 
 KernelSet make_scalar_set(Format f)
 {
@@ -27,14 +69,6 @@ KernelSet make_scalar_set(Format f)
     return set;
 }
 
-// The best the processor runs, chosen here once, so no kernel asks per call or per pixel.
-KernelSet make_fastest_set(Format f)
-{
-    for (Isa isa : { Isa::Avx2, Isa::Sse2 })
-        if (cpu_supports(isa))
-            return kernels_for(isa, f);
-    return make_scalar_set(f);
-}
 
 // The size of the last-level cache one core shares, or 0. The kernel's own description comes
 // first: the C library may report the sum over every cache of a many-cached package, where a
@@ -93,7 +127,7 @@ std::array<KernelSet, 5>& scalar_table()
 void fill_active(std::array<KernelSet, 5>& table)
 {
     for (Format f : s_formats)
-        table[size_t(f)] = s_scalar_only ? scalar_table()[size_t(f)] : make_fastest_set(f);
+        table[size_t(f)] = s_scalar_only ? scalar_table()[size_t(f)] : kernels_for(chosen_isa(), f);
 }
 
 std::array<KernelSet, 5>& active_table()
@@ -108,51 +142,51 @@ std::array<KernelSet, 5>& active_table()
 
 }
 
-const char* name_of(Isa isa)
+std::string name_of(Isa isa)
 {
-    switch (isa) {
-    case Isa::Scalar: return "scalar";
-    case Isa::Sse2: return "sse2";
-    case Isa::Avx2: return "avx2";
-    }
-    return "?";
+    if (isa == scalar_isa)
+        return "scalar";
+    std::string name = simd_name(isa.target);
+    for (char& c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
-bool cpu_supports(Isa isa)
+std::vector<Isa> runnable_isas()
 {
-    switch (isa) {
-    case Isa::Scalar:
-        return true;
-#if defined(__x86_64__) || defined(__i386__)
-    case Isa::Sse2:
-        return __builtin_cpu_supports("sse2");
-    case Isa::Avx2:
-        // The builtin also checks that the operating system saves the 256-bit registers.
-        return __builtin_cpu_supports("avx2");
-#else
-    default:
-        return false;
-#endif
-    }
-    return false;
+    std::vector<Isa> isas = simd_isas();
+    isas.push_back(scalar_isa);
+    return isas;
 }
 
 KernelSet kernels_for(Isa isa, Format f)
 {
     KernelSet set = make_scalar_set(f);
-    switch (isa) {
-    case Isa::Scalar:
-        break;
-    case Isa::Sse2:
-        add_sse2_blits(set, f);
-        add_sse2_converters(set, f);
-        break;
-    case Isa::Avx2:
-        add_avx2_blits(set, f);
-        add_avx2_converters(set, f);
-        break;
-    }
+    if (!(isa == scalar_isa))
+        add_simd_kernels(isa, set, f);
     return set;
+}
+
+Isa active_isa()
+{
+    return chosen_isa();
+}
+
+bool select_isa(const std::string& name, std::string& error)
+{
+    std::vector<Isa> isas = runnable_isas();
+    Isa isa = isas.front();
+    if (!name.empty()) {
+        auto found = std::find_if(isas.begin(), isas.end(), [&](Isa i) { return name_of(i) == name; });
+        if (found == isas.end()) {
+            error = unknown_isa(name);
+            return false;
+        }
+        isa = *found;
+    }
+    chosen_isa() = isa;
+    fill_active(active_table());
+    return true;
 }
 
 void set_streaming_threshold(size_t bytes)

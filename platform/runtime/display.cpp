@@ -5,6 +5,7 @@
 #include "runtime/rt.h"
 #include "w32/host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <cstring>
@@ -52,10 +53,60 @@ MachineConfig default_machine()
     return config;
 }
 
+void Damage::add(const px::Rect& area, const px::Rect& screen)
+{
+    if (m_whole)
+        return;
+    px::Rect r { std::max(area.left, screen.left), std::max(area.top, screen.top), std::min(area.right, screen.right),
+                 std::min(area.bottom, screen.bottom) };
+    if (r.empty())
+        return;
+    auto contains = [](const px::Rect& outer, const px::Rect& inner) {
+        return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right
+            && outer.bottom >= inner.bottom;
+    };
+    auto area_of = [](const px::Rect& a) { return int64_t { a.width() } * a.height(); };
+    // A frame mostly repeats last frame's rectangles: those are found and kept as one.
+    int kept = 0;
+    for (int i = 0; i < m_count; ++i) {
+        if (contains(m_rects[i], r))
+            return;
+        if (!contains(r, m_rects[i]))
+            m_rects[kept++] = m_rects[i];
+    }
+    m_count = kept;
+    if (m_count < kMax) {
+        m_rects[m_count++] = r;
+    } else {
+        int best = 0;
+        int64_t best_growth = INT64_MAX;
+        for (int i = 0; i < m_count; ++i) {
+            int64_t growth = area_of(px::bounding(m_rects[i], r)) - area_of(m_rects[i]);
+            if (growth < best_growth) {
+                best_growth = growth;
+                best = i;
+            }
+        }
+        m_rects[best] = px::bounding(m_rects[best], r);
+    }
+    int64_t total = 0;
+    for (int i = 0; i < m_count; ++i)
+        total += area_of(m_rects[i]);
+    if (total * 4 >= area_of(screen) * 3)
+        add_whole();
+}
+
 Display::Display()
 {
     m_palette = px::default_palette();
     set_mode(m_mode);
+}
+
+void Display::set_front(const px::Canvas* canvas)
+{
+    m_front = canvas ? canvas : &m_gdi;
+    ++m_changes;
+    m_damage.add_whole();
 }
 
 bool Display::set_mode(const ModeInfo& mode)
@@ -80,6 +131,7 @@ bool Display::set_mode(const ModeInfo& mode)
     if (format == px::Format::Index8)
         m_palette = px::default_palette();
     m_front = &m_gdi;
+    m_damage.add_whole();
     ++m_generation;
     ++m_changes;
     ++m_foreign_writes;

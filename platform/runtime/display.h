@@ -32,6 +32,32 @@ struct DeviceInfo {
     std::vector<ModeInfo> modes;
 };
 
+// The parts of the screen written since the host last showed it: a short list of rectangles,
+// or the whole screen. Past kMax rectangles a new one merges into the one it grows least, and
+// a list that adds up to most of the screen becomes the whole screen, so a host never uploads
+// much more than what changed nor walks a long list.
+class Damage {
+public:
+    static constexpr int kMax = 16;
+
+    // `area` clipped to `screen`; nothing when that leaves nothing.
+    void add(const px::Rect& area, const px::Rect& screen);
+    void add_whole() { m_whole = true; m_count = 0; }
+    void clear() { m_whole = false; m_count = 0; }
+
+    bool whole() const { return m_whole; }
+    bool empty() const { return !m_whole && m_count == 0; }
+    // The rectangles when not whole; they may overlap.
+    const px::Rect* begin() const { return m_rects; }
+    const px::Rect* end() const { return m_rects + m_count; }
+    int count() const { return m_count; }
+
+private:
+    bool m_whole = false;
+    int m_count = 0;
+    px::Rect m_rects[kMax] {};
+};
+
 struct MachineConfig {
     ModeInfo desktop { 800, 600, 32, 60 };
     std::vector<DeviceInfo> devices; // in enumeration order
@@ -48,8 +74,21 @@ public:
     const px::Canvas& gdi_screen() const { return m_gdi; }
     // What the host shows: the GDI screen, or the front buffer of an active flip chain.
     const px::Canvas& front() const { return *m_front; }
-    void set_front(const px::Canvas* canvas) { m_front = canvas ? canvas : &m_gdi; ++m_changes; }
+    void set_front(const px::Canvas* canvas);
     px::Palette& palette() { return m_palette; }
+
+    // Every write into pixel memory reports itself here with the rectangle it wrote (canvas
+    // coordinates); it counts as damage when `target` is the memory the host shows. Writes
+    // that replace the whole picture at once (a new front, a mode, a palette) damage it all.
+    void note_write(const px::Canvas& target, const px::Rect& area)
+    {
+        if (target.bits == m_front->bits && target.pitch == m_front->pitch)
+            m_damage.add(area, m_front->bounds());
+    }
+    void damage_whole() { m_damage.add_whole(); }
+    // What changed since the host last took it; the host clears it once it has shown it.
+    const Damage& damage() const { return m_damage; }
+    void clear_damage() { m_damage.clear(); }
 
     // Switches the display memory to a new mode. Everyone who listens (DirectDraw loses its
     // surfaces, USER resizes the desktop) hears of it before this returns.
@@ -92,6 +131,7 @@ private:
     px::Canvas m_gdi;
     const px::Canvas* m_front = &m_gdi;
     px::Palette m_palette;
+    Damage m_damage;
     uint64_t m_generation = 0;
     uint64_t m_changes = 0;
     uint64_t m_foreign_writes = 0;

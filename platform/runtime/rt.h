@@ -65,6 +65,8 @@ char32_t cp1252_to_unicode(unsigned char c);
 int cp1252_from_unicode(char32_t c);
 // `length` bytes of text as UTF-8; empty for a null text.
 std::string cp1252_to_utf8(const char* text, size_t length);
+// Appends the character `c` as UTF-8.
+void append_utf8(std::string& out, char32_t c);
 
 // ---------------------------------------------------------------------------------------
 // The last error of the thread.

@@ -2,6 +2,8 @@
 // instead of silently running with a default.
 #include "runtime/rt.h"
 
+#include "pixels/isa.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -215,6 +217,11 @@ bool load_settings_from_environment()
         && read_flag("W32_IDLE_WAIT", s.idle_wait);
     if (!ok)
         return false;
+    if (const char* v = std::getenv("W32_ISA")) {
+        std::string error;
+        if (!px::select_isa(v, error))
+            return bad("W32_ISA", error);
+    }
     read_text("W32_RECORD", s.record);
     mutable_settings() = s;
     return true;

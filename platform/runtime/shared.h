@@ -5,9 +5,6 @@
 
 namespace rt {
 
-// `c` (below U+10000) appended as UTF-8 (codepage.cpp).
-void append_utf8(std::string& out, char32_t c);
-
 // Counts a call the program made and answers whether a fault was asked for this occurrence
 // of it (faults.cpp).
 bool count_program_call(const char* name);

@@ -1,6 +1,5 @@
 // How arguments and results are spelled in the trace.
 #include "runtime/rt.h"
-#include "runtime/shared.h"
 
 #include <cstdio>
 

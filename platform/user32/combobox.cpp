@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace user32 {
 
@@ -486,27 +487,9 @@ void combo_list_event(HWND combo, ComboEvent event, int index)
 
 namespace {
 
-void drop_own_frame(HWND hwnd, ComboState&, const CREATESTRUCTA*)
+// The combo box as a window: its parts made and gone, painting, size, font, enabling.
+std::optional<LRESULT> window_message(HWND hwnd, ComboState* state, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    // Scroll bars and a border given to the combo box belong to its list and its field:
-    // the window itself has no frame. WM_CREATE still sees the style as it was asked.
-    const DWORD style = window_style(hwnd);
-    const DWORD own = style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER);
-    if (own != style)
-        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(own));
-}
-
-}
-
-LRESULT CALLBACK combobox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    ComboState* state = control_state<ComboState>(hwnd, message, lparam, drop_own_frame);
-    if (!state)
-        return DefWindowProcA(hwnd, message, wparam, lparam);
-
-    if (message >= CB_GETEDITSEL && message <= CB_FINDSTRINGEXACT)
-        return combo_message(hwnd, *state, message, wparam, lparam);
-
     switch (message) {
     case WM_CREATE:
         if (lparam)
@@ -562,6 +545,15 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
             EnableWindow(state->edit, wparam != 0);
         redraw(hwnd);
         return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The window text: the edit field's, or the selected entry of a drop-down list.
+std::optional<LRESULT> text_message(HWND hwnd, ComboState* state, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
     case WM_SETTEXT:
         if (state->edit) {
             HWND edit = state->edit;
@@ -594,6 +586,15 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
         buffer[count] = '\0';
         return static_cast<LRESULT>(count);
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+// What the edit field and the list ask of the combo box and tell it.
+std::optional<LRESULT> part_message(HWND hwnd, ComboState* state, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:
@@ -629,6 +630,15 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
             }
         }
         return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The focus, and what the dialog manager may pass on.
+std::optional<LRESULT> focus_message(HWND hwnd, ComboState* state, UINT message, WPARAM, LPARAM lparam)
+{
+    switch (message) {
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
         auto* msg = reinterpret_cast<const MSG*>(lparam);
@@ -656,6 +666,15 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
             notify_parent(hwnd, CBN_KILLFOCUS);
         }
         return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Keys, characters, the wheel and the mouse button on the combo box itself.
+std::optional<LRESULT> input_message(HWND hwnd, ComboState* state, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         if (handle_key(hwnd, message, wparam))
@@ -688,8 +707,38 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lp
         return 0;
     }
     default:
-        return DefWindowProcA(hwnd, message, wparam, lparam);
+        return std::nullopt;
     }
+}
+
+using MessageGroup = std::optional<LRESULT> (*)(HWND, ComboState*, UINT, WPARAM, LPARAM);
+constexpr MessageGroup k_message_groups[] = { window_message, text_message, part_message, focus_message, input_message };
+
+void drop_own_frame(HWND hwnd, ComboState&, const CREATESTRUCTA*)
+{
+    // Scroll bars and a border given to the combo box belong to its list and its field:
+    // the window itself has no frame. WM_CREATE still sees the style as it was asked.
+    const DWORD style = window_style(hwnd);
+    const DWORD own = style & ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER);
+    if (own != style)
+        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(own));
+}
+
+}
+
+LRESULT CALLBACK combobox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    ComboState* state = control_state<ComboState>(hwnd, message, lparam, drop_own_frame);
+    if (!state)
+        return DefWindowProcA(hwnd, message, wparam, lparam);
+
+    if (message >= CB_GETEDITSEL && message <= CB_FINDSTRINGEXACT)
+        return combo_message(hwnd, *state, message, wparam, lparam);
+
+    for (MessageGroup group : k_message_groups)
+        if (std::optional<LRESULT> result = group(hwnd, state, message, wparam, lparam))
+            return *result;
+    return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <strings.h>
 
 namespace user32 {
@@ -548,33 +549,64 @@ void listbox_set_highlight(HWND listbox, int index)
 
 namespace {
 
-// A "ComboLBox" shows its combo box's entries and reports to it.
-void set_up(HWND hwnd, ListBoxState& state, const CREATESTRUCTA* create)
+// The mouse on a plain list box: selecting, dragging the selection, dragging the thumb.
+LRESULT plain_mouse(HWND hwnd, ListBoxState* state, UINT message, LPARAM lparam)
 {
-    const bool drop_down = create && create->lpszClass && strcasecmp(create->lpszClass, "ComboLBox") == 0;
-    if (drop_down && create->lpCreateParams) {
-        auto* owner = static_cast<const ComboList*>(create->lpCreateParams);
-        state.combo = owner->combo;
-        state.items = owner->items ? owner->items : &state.own;
-        // The drop-down shows without taking activation from the dialog.
-        if (Window* window = find_window(hwnd))
-            window->never_active = true;
+    const POINT at { GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam) };
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        if (GetFocus() != hwnd)
+            SetFocus(hwnd);
+        if (!(state = lists().find(hwnd)))
+            return 0;
+        state->tracking = true;
+        SetCapture(hwnd);
+        if (!(state = lists().find(hwnd)))
+            return 0;
+        // A click reports the selection even when it stays; the click of a double click
+        // only when it changed.
+        mouse_select(hwnd, *state, at, message == WM_LBUTTONDOWN);
+        if (message == WM_LBUTTONDBLCLK && (state = lists().find(hwnd)) && item_at(hwnd, *state, at, false) >= 0) {
+            notify(hwnd, *state, LBN_DBLCLK);
+        }
+        return 0;
     }
-    state.wants_scroll = create && (create->style & WS_VSCROLL);
-    state.item_height = font_height(nullptr);
+    case WM_MOUSEMOVE:
+        if (state->thumb_tracking) {
+            drag_thumb(hwnd, *state, to_screen(hwnd, lparam));
+            return 0;
+        }
+        if (state->tracking) {
+            // Dragging past the ends scrolls one entry at a time.
+            RECT client {};
+            GetClientRect(hwnd, &client);
+            if (at.y < 0)
+                set_top(hwnd, *state, state->items->top - 1);
+            else if (at.y >= client.bottom)
+                set_top(hwnd, *state, state->items->top + 1);
+            if ((state = lists().find(hwnd)))
+                mouse_select(hwnd, *state, at, false);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (state->thumb_tracking || state->tracking) {
+            const bool thumb = state->thumb_tracking;
+            state->tracking = false;
+            state->thumb_tracking = false;
+            ReleaseCapture();
+            if (thumb)
+                SendMessageA(hwnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+        }
+        return 0;
+    default:
+        return 0;
+    }
 }
 
-}
-
-LRESULT CALLBACK listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+// The list box as a window: made and gone, painting, redrawing, font, size, enabling.
+std::optional<LRESULT> window_message(HWND hwnd, ListBoxState* state, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    ListBoxState* state = control_state<ListBoxState>(hwnd, message, lparam, set_up);
-    if (!state)
-        return DefWindowProcA(hwnd, message, wparam, lparam);
-
-    if (message >= LB_ADDSTRING && message <= LB_FINDSTRINGEXACT)
-        return list_message(hwnd, *state, message, wparam, lparam);
-
     switch (message) {
     case WM_CREATE:
         update_scroll(hwnd, *state);
@@ -610,6 +642,15 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     case WM_ENABLE:
         redraw(hwnd, *state);
         return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The focus, and what the dialog manager may pass on.
+std::optional<LRESULT> focus_message(HWND hwnd, ListBoxState* state, UINT message, WPARAM, LPARAM)
+{
+    switch (message) {
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
@@ -624,8 +665,15 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
         redraw(hwnd, *state);
         notify(hwnd, *state, LBN_KILLFOCUS);
         return 0;
-    case WM_MOUSEACTIVATE:
-        return state->combo ? MA_NOACTIVATE : DefWindowProcA(hwnd, message, wparam, lparam);
+    default:
+        return std::nullopt;
+    }
+}
+
+// Keys and characters; a drop-down list gets them from its combo box instead.
+std::optional<LRESULT> key_message(HWND hwnd, ListBoxState* state, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
     case WM_KEYDOWN:
         if (state->combo)
             return DefWindowProcA(hwnd, message, wparam, lparam);
@@ -643,6 +691,15 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
         }
         return 0;
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Scrolling: the wheel, the scroll bar's requests and a press on it.
+std::optional<LRESULT> scroll_message(HWND hwnd, ListBoxState* state, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
     case WM_MOUSEWHEEL: {
         const int delta = static_cast<short>(HIWORD(wparam));
         set_top(hwnd, *state, state->items->top - delta / 120 * k_wheel_lines);
@@ -672,13 +729,24 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
             return 0;
         }
         return DefWindowProcA(hwnd, message, wparam, lparam);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The mouse in the client area, its capture, and activation by a click.
+std::optional<LRESULT> mouse_message(HWND hwnd, ListBoxState* state, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_MOUSEACTIVATE:
+        return state->combo ? MA_NOACTIVATE : DefWindowProcA(hwnd, message, wparam, lparam);
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
         if (state->combo)
             return drop_down_mouse(hwnd, *state, message, lparam);
-        break;
+        return plain_mouse(hwnd, state, message, lparam);
     case WM_CAPTURECHANGED:
         state->tracking = false;
         if (state->thumb_tracking) {
@@ -690,62 +758,45 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
             combo_list_event(state->combo, ComboEvent::ListCancelled, -1);
         return 0;
     default:
-        return DefWindowProcA(hwnd, message, wparam, lparam);
+        return std::nullopt;
     }
+}
 
-    // The mouse on a plain list box.
-    const POINT at { GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam) };
-    switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        if (GetFocus() != hwnd)
-            SetFocus(hwnd);
-        if (!(state = lists().find(hwnd)))
-            return 0;
-        const int before = state->items->selection;
-        state->tracking = true;
-        SetCapture(hwnd);
-        if (!(state = lists().find(hwnd)))
-            return 0;
-        // A click reports the selection even when it stays; the click of a double click
-        // only when it changed.
-        mouse_select(hwnd, *state, at, message == WM_LBUTTONDOWN);
-        if (message == WM_LBUTTONDBLCLK && (state = lists().find(hwnd)) && item_at(hwnd, *state, at, false) >= 0) {
-            (void)before;
-            notify(hwnd, *state, LBN_DBLCLK);
-        }
-        return 0;
+using MessageGroup = std::optional<LRESULT> (*)(HWND, ListBoxState*, UINT, WPARAM, LPARAM);
+constexpr MessageGroup k_message_groups[] = { window_message, focus_message, key_message, scroll_message,
+                                              mouse_message };
+
+// A "ComboLBox" shows its combo box's entries and reports to it.
+void set_up(HWND hwnd, ListBoxState& state, const CREATESTRUCTA* create)
+{
+    const bool drop_down = create && create->lpszClass && strcasecmp(create->lpszClass, "ComboLBox") == 0;
+    if (drop_down && create->lpCreateParams) {
+        auto* owner = static_cast<const ComboList*>(create->lpCreateParams);
+        state.combo = owner->combo;
+        state.items = owner->items ? owner->items : &state.own;
+        // The drop-down shows without taking activation from the dialog.
+        if (Window* window = find_window(hwnd))
+            window->never_active = true;
     }
-    case WM_MOUSEMOVE:
-        if (state->thumb_tracking) {
-            drag_thumb(hwnd, *state, to_screen(hwnd, lparam));
-            return 0;
-        }
-        if (state->tracking) {
-            // Dragging past the ends scrolls one entry at a time.
-            RECT client {};
-            GetClientRect(hwnd, &client);
-            if (at.y < 0)
-                set_top(hwnd, *state, state->items->top - 1);
-            else if (at.y >= client.bottom)
-                set_top(hwnd, *state, state->items->top + 1);
-            if ((state = lists().find(hwnd)))
-                mouse_select(hwnd, *state, at, false);
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (state->thumb_tracking || state->tracking) {
-            const bool thumb = state->thumb_tracking;
-            state->tracking = false;
-            state->thumb_tracking = false;
-            ReleaseCapture();
-            if (thumb)
-                SendMessageA(hwnd, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
-        }
-        return 0;
-    default:
-        return 0;
-    }
+    state.wants_scroll = create && (create->style & WS_VSCROLL);
+    state.item_height = font_height(nullptr);
+}
+
+}
+
+LRESULT CALLBACK listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    ListBoxState* state = control_state<ListBoxState>(hwnd, message, lparam, set_up);
+    if (!state)
+        return DefWindowProcA(hwnd, message, wparam, lparam);
+
+    if (message >= LB_ADDSTRING && message <= LB_FINDSTRINGEXACT)
+        return list_message(hwnd, *state, message, wparam, lparam);
+
+    for (MessageGroup group : k_message_groups)
+        if (std::optional<LRESULT> result = group(hwnd, state, message, wparam, lparam))
+            return *result;
+    return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
 }

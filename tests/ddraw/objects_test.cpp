@@ -92,6 +92,38 @@ TEST_F(Objects, ReleasedObjectsBeyondTheZombieLimitAreFreed)
     dd->Release();
 }
 
+TEST_F(Objects, ReleasingManySurfacesInAnyOrderKeepsTheRestIntact)
+{
+    // Releases from both ends and the middle move the survivors about in their owner's list;
+    // each of those must still be found when the owner goes and loses them.
+    IDirectDraw2* dd = create_dd();
+    ASSERT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
+    constexpr size_t count = 100000;
+    std::vector<IDirectDrawSurface*> surfaces(count);
+    for (IDirectDrawSurface*& surface : surfaces) {
+        DDSURFACEDESC desc = ddtest::offscreen_desc(1, 1);
+        ASSERT_EQ(dd->CreateSurface(&desc, &surface, nullptr), DD_OK);
+    }
+    std::vector<IDirectDrawSurface*> kept;
+    for (size_t i = 0; i < count / 2; ++i)
+        for (size_t index : { i, count - 1 - i }) {
+            if (index % 997 == 0)
+                kept.push_back(surfaces[index]);
+            else
+                ASSERT_EQ(surfaces[index]->Release(), 0u) << index;
+        }
+    for (IDirectDrawSurface* surface : kept)
+        EXPECT_EQ(surface->IsLost(), DD_OK);
+
+    EXPECT_EQ(dd->Release(), 0u);
+    for (IDirectDrawSurface* surface : kept) {
+        EXPECT_EQ(surface->IsLost(), DDERR_SURFACELOST);
+        EXPECT_EQ(surface->Release(), 0u);
+    }
+    EXPECT_EQ(rt::strict_violations(), 0);
+    EXPECT_EQ(leak_report(), "");
+}
+
 TEST_F(Objects, ASurfaceHoldsItsClipperUntilItGoes)
 {
     IDirectDraw2* dd = create_dd();

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 constexpr UINT load_flags = LR_CREATEDIBSECTION | LR_LOADFROMFILE; // 0x2010, as sprites load
@@ -146,6 +152,74 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadImageFailure, testing::Values(
     FailureCase { "not_a_bitmap", { 'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }, ERROR_BAD_FORMAT },
     FailureCase { "truncated", truncated_24_bit(), ERROR_INVALID_DATA },
     FailureCase { "header_only", { 'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 14, 0, 0, 0 }, ERROR_INVALID_DATA }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A file that failed to decode is answered from memory while it is the same file: same device
+// and inode, size and modification time. The test rewrites a broken file into a good one of
+// the same size and puts its time back, which only a reader that remembers still refuses.
+struct KnownFailureCase {
+    const char* name;
+    enum Change { SameIdentity, Touched, Grown, Replaced } change;
+    bool loads;
+};
+
+class LoadImageKnownFailure : public LoadImageRequest, public testing::WithParamInterface<KnownFailureCase> {};
+
+TEST_P(LoadImageKnownFailure, IsAnsweredFromMemoryUntilTheFileChanges)
+{
+    const KnownFailureCase& c = GetParam();
+    std::vector<uint8_t> good_bytes = load_cases[5].file.build();
+    std::vector<uint8_t> bad_bytes = good_bytes;
+    bad_bytes[0] = 'P'; // no longer "BM"
+    // Old enough that its time no longer moves on a rewrite within the clock's granularity.
+    const timespec hour_ago { ::time(nullptr) - 3600, 0 };
+    auto set_time = [](const std::string& file, timespec when) {
+        const timespec times[2] = { when, when };
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    std::string path = dir.write("sprite.bmp", bad_bytes);
+    set_time(path, hour_ago);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SetLastError(0);
+        EXPECT_EQ(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, load_flags), nullptr);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_FORMAT));
+    }
+
+    timespec when = hour_ago;
+    switch (c.change) {
+    case KnownFailureCase::SameIdentity:
+        dir.write("sprite.bmp", good_bytes);
+        break;
+    case KnownFailureCase::Touched:
+        dir.write("sprite.bmp", good_bytes);
+        when.tv_sec += 1;
+        break;
+    case KnownFailureCase::Grown:
+        good_bytes.push_back(0); // bytes after the pixels are allowed
+        dir.write("sprite.bmp", good_bytes);
+        break;
+    case KnownFailureCase::Replaced: {
+        std::string other = dir.write("other.bmp", good_bytes);
+        set_time(other, hour_ago);
+        ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+        break;
+    }
+    }
+    set_time(path, when);
+
+    SetLastError(0);
+    HANDLE loaded = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, load_flags);
+    EXPECT_EQ(loaded != nullptr, c.loads);
+    EXPECT_EQ(GetLastError(), c.loads ? DWORD(0) : DWORD(ERROR_BAD_FORMAT));
+    if (loaded)
+        DeleteObject(loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LoadImageKnownFailure, testing::Values(
+    KnownFailureCase { "same_identity", KnownFailureCase::SameIdentity, false },
+    KnownFailureCase { "touched", KnownFailureCase::Touched, true },
+    KnownFailureCase { "grown", KnownFailureCase::Grown, true },
+    KnownFailureCase { "replaced", KnownFailureCase::Replaced, true }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LoadImageRequest, RefusesWhatIsNotABitmapFile)

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -134,6 +140,93 @@ TEST_F(PngFiles, AnUnwritablePlaceFailsWithAReasonAndLeavesNothing)
     EXPECT_NE(error, "");
     EXPECT_FALSE(fs::exists(file("empty.png")));
 }
+
+// What a test plants where the picture goes, and whether the picture may then be written.
+struct TargetCase {
+    const char* name;
+    enum Plant { Nothing, RegularFile, LinkToVictim, LinkAtOldTemporary, Folder, Pipe, Device } plant;
+    bool written;
+};
+
+class PngTargets : public PngFiles, public testing::WithParamInterface<TargetCase> {};
+
+TEST_P(PngTargets, ReplaceOnlyAbsentOrRegularFilesAndFollowNoLink)
+{
+    const TargetCase& c = GetParam();
+    const std::string target = file("out.png");
+    const std::string victim = file("victim.txt");
+    {
+        std::ofstream out(victim);
+        out << "data";
+    }
+    switch (c.plant) {
+    case TargetCase::Nothing:
+        break;
+    case TargetCase::RegularFile:
+        std::ofstream(target) << "old";
+        break;
+    case TargetCase::LinkToVictim:
+        fs::create_symlink(victim, target);
+        break;
+    case TargetCase::LinkAtOldTemporary:
+        fs::create_symlink(victim, target + ".tmp");
+        break;
+    case TargetCase::Folder:
+        fs::create_directory(target);
+        break;
+    case TargetCase::Pipe:
+        ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+        break;
+    case TargetCase::Device:
+        // The null device's numbers; only root may make a device node.
+        if (mknod(target.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+        break;
+    }
+    std::set<std::string> before;
+    for (const auto& entry : fs::directory_iterator(dir))
+        before.insert(entry.path().filename().string());
+
+    uint32_t pixel = 0x00FF0000;
+    px::Canvas canvas;
+    canvas.bits = reinterpret_cast<uint8_t*>(&pixel);
+    canvas.pitch = 4;
+    canvas.width = 1;
+    canvas.height = 1;
+    std::string error;
+    EXPECT_EQ(host::write_png(target.c_str(), canvas, &error), c.written) << error;
+    if (!c.written) {
+        EXPECT_NE(error.find(target), std::string::npos) << error;
+    }
+
+    std::ifstream in(victim);
+    std::string victim_text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(victim_text, "data") << "a link was followed";
+    std::set<std::string> after;
+    for (const auto& entry : fs::directory_iterator(dir))
+        after.insert(entry.path().filename().string());
+    before.insert("out.png");
+    EXPECT_EQ(after, before) << "only the picture may be added, and no temporary left";
+    fs::file_status status = fs::symlink_status(target);
+    if (c.written) {
+        EXPECT_TRUE(fs::is_regular_file(status));
+        int width = 0, height = 0;
+        std::vector<uint32_t> rgb;
+        EXPECT_TRUE(host::read_png(target.c_str(), width, height, rgb, &error)) << error;
+    } else {
+        EXPECT_FALSE(fs::is_regular_file(status)) << "the refused target was left as it was";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PngTargets, testing::Values(
+    TargetCase { "absent", TargetCase::Nothing, true },
+    TargetCase { "regular_file", TargetCase::RegularFile, true },
+    TargetCase { "link_planted_at_old_temporary_name", TargetCase::LinkAtOldTemporary, true },
+    TargetCase { "link", TargetCase::LinkToVictim, false },
+    TargetCase { "folder", TargetCase::Folder, false },
+    TargetCase { "pipe", TargetCase::Pipe, false },
+    TargetCase { "device", TargetCase::Device, false }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PngFiles, ReadingWhatIsNoPngFailsWithAReason)
 {

@@ -3,6 +3,7 @@
 // source and destination in one canvas.
 #include "pixel_memory.h"
 #include "pixels/isa.h"
+#include "pixels/keyed_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -169,14 +170,20 @@ private:
     }
 
     // Rewrites some source pixels to the key, and some to the key with its unused bits
-    // flipped, which must still count as the key.
+    // flipped, which must still count as the key: pixel by pixel, or in runs as a sprite has
+    // them, long enough that whole vector steps are all key or all opaque.
     void seed_key(Format format)
     {
         const Canvas& src = source_for(*m_dst);
         uint32_t unused = format == Format::Rgb555 ? 0x8000 : format == Format::Xrgb8888 ? 0xFF000000 : 0;
+        bool runs = pick(0, 1) == 1;
+        int choice = 0, left = 0;
         for (int y = m_s.top; y < m_s.bottom; ++y) {
             for (int x = m_s.left; x < m_s.right; ++x) {
-                int choice = pick(0, 3);
+                if (left-- <= 0) {
+                    choice = pick(0, 3);
+                    left = runs ? pick(0, 47) : 0;
+                }
                 if (choice == 0)
                     px::write_pixel(src, x, y, m_key);
                 else if (choice == 1)
@@ -319,6 +326,35 @@ TEST_P(Kernels, OverlappingCopyReadsSourceBeforeWriting)
     }
 }
 
+// Run-length keyed copies, whole, stretched and as a part of a larger stretch, from runs made
+// once of the whole source. They never copy within one canvas, so shared cases are left out.
+TEST_P(Kernels, KeyedRunsMatchReference)
+{
+    enum Kind { Copy, Stretch, StretchPart };
+    for (Kind kind : { Copy, Stretch, StretchPart }) {
+        SCOPED_TRACE(kind == Copy ? "copy" : kind == Stretch ? "stretch" : "part of a stretch");
+        check(kind == Copy ? RandomBlit::Shape::SameSize : RandomBlit::Shape::Stretch,
+              [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                  uint32_t key = b.key();
+                  if (src.bits == dst.bits) {
+                      reference_stretch_part(dst, kind == StretchPart ? around(b) : b.d(), b.d(), src, b.s(), &key);
+                      return;
+                  }
+                  px::KeyedRuns runs;
+                  runs.build(src, key);
+                  ASSERT_TRUE(runs.usable(src.format, key));
+                  if (kind == Copy)
+                      runs.copy(dst, b.d().left, b.d().top, src, b.s());
+                  else
+                      runs.stretch_part(dst, kind == StretchPart ? around(b) : b.d(), b.d(), src, b.s());
+              },
+              [&](const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+                  uint32_t key = b.key();
+                  reference_stretch_part(dst, kind == StretchPart ? around(b) : b.d(), b.d(), src, b.s(), &key);
+              });
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, Kernels, testing::ValuesIn(test::all_formats),
                          [](const auto& row) { return std::string(test::name_of(row.param)); });
 
@@ -445,6 +481,30 @@ TEST(KernelSets, FollowTheScalarSwitch)
     EXPECT_EQ(&held, &px::kernels(Format::Rgb565));
 }
 
+// The names W32_ISA takes: every set this processor runs by its own name, the fastest for an
+// empty one. Other names are refused with the list of those it runs, and the set in use stays.
+TEST(KernelSets, AreChosenByName)
+{
+    const px::Isa before = px::active_isa();
+    std::string error;
+    for (px::Isa isa : px::runnable_isas()) {
+        SCOPED_TRACE(px::name_of(isa));
+        ASSERT_TRUE(px::select_isa(px::name_of(isa), error)) << error;
+        EXPECT_EQ(px::active_isa(), isa);
+        EXPECT_EQ(px::kernels(Format::Rgb888).copy_keyed, px::kernels_for(isa, Format::Rgb888).copy_keyed);
+    }
+    for (const char* name : { "sse2", "AVX2", "avx2 ", "scalar,avx2", "emu", "\x1b" }) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(px::select_isa(name, error));
+        EXPECT_NE(error.find("scalar"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+        EXPECT_EQ(px::active_isa(), px::runnable_isas().back());
+    }
+    ASSERT_TRUE(px::select_isa("", error));
+    EXPECT_EQ(px::active_isa(), px::runnable_isas().front());
+    ASSERT_TRUE(px::select_isa(px::name_of(before), error));
+}
+
 // Every kernel of every instruction set the processor runs against the scalar kernel, the
 // oracle, on wider random cases, once with cached stores and once with streaming ones.
 struct FastCase {
@@ -458,14 +518,17 @@ std::string name_of(const FastCase& c)
     return c.src == c.dst ? name : name + "_from_" + test::name_of(c.src);
 }
 
+// Every vector set this processor runs, compiled for it or not; none in a build without them.
+std::vector<px::Isa> vector_isas()
+{
+    std::vector<px::Isa> isas = px::runnable_isas();
+    isas.pop_back(); // the scalar set, the oracle itself
+    return isas;
+}
+
 class FastKernels : public testing::TestWithParam<FastCase> {
 protected:
-    void SetUp() override
-    {
-        if (!px::cpu_supports(GetParam().isa))
-            GTEST_SKIP() << "this processor does not run " << px::name_of(GetParam().isa);
-        m_fast = px::kernels_for(GetParam().isa, GetParam().dst);
-    }
+    void SetUp() override { m_fast = px::kernels_for(GetParam().isa, GetParam().dst); }
 
     void TearDown() override { px::set_streaming_threshold(0); }
 
@@ -532,15 +595,17 @@ TEST_P(FastKernels, StretchMatchesScalar)
     }
 }
 
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FastKernels);
 INSTANTIATE_TEST_SUITE_P(Sets, FastKernels, testing::ValuesIn([] {
     std::vector<FastCase> cases;
-    for (px::Isa isa : { px::Isa::Sse2, px::Isa::Avx2 })
+    for (px::Isa isa : vector_isas())
         for (Format f : test::all_formats)
             cases.push_back({ isa, f, f });
     return cases;
 }()), [](const auto& row) { return name_of(row.param); });
 
 class FastConvert : public FastKernels {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FastConvert);
 
 TEST_P(FastConvert, MatchesScalar)
 {
@@ -552,7 +617,7 @@ TEST_P(FastConvert, MatchesScalar)
 
 INSTANTIATE_TEST_SUITE_P(Pairs, FastConvert, testing::ValuesIn([] {
     std::vector<FastCase> cases;
-    for (px::Isa isa : { px::Isa::Sse2, px::Isa::Avx2 })
+    for (px::Isa isa : vector_isas())
         for (FormatPair pair : all_pairs())
             cases.push_back({ isa, pair.dst, pair.src });
     return cases;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include <sys/wait.h>
@@ -291,6 +292,39 @@ struct ErrorCase {
 
 class RcError : public RcScript, public testing::WithParamInterface<ErrorCase> {};
 
+constexpr int k_deep = 40000; // past what any stack holds in recursion
+
+// Cases hold pointers, so generated scripts are kept for the life of the tests.
+const char* kept(std::string text)
+{
+    static std::vector<std::unique_ptr<std::string>> s_texts;
+    s_texts.push_back(std::make_unique<std::string>(std::move(text)));
+    return s_texts.back()->c_str();
+}
+
+// head, then `times` times open, middle, as many times close, then end. Times as many
+// tokens as fit in one line's expansion.
+const char* deep(const char* head, const char* open, const char* middle, const char* close, const char* end,
+                 int times = k_deep)
+{
+    std::string text = head;
+    for (int i = 0; i < times; ++i)
+        text += open;
+    text += middle;
+    for (int i = 0; i < times; ++i)
+        text += close;
+    return kept(text + end);
+}
+
+// M1 is M0, M2 is M1 and so on, and the last is used in an #if on line k_deep + 2.
+const char* macro_chain()
+{
+    std::string text = "#define M0 1\n";
+    for (int i = 1; i <= k_deep; ++i)
+        text += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + "\n";
+    return kept(text + "#if M" + std::to_string(k_deep) + "\n#endif\n");
+}
+
 TEST_P(RcError, StopsWithFileLineAndMessage)
 {
     const ErrorCase& c = GetParam();
@@ -333,6 +367,11 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcError, testing::Values(
                 "#define B0 A9 A9\n#define B1 B0 B0\n#define B2 B1 B1\n#define B3 B2 B2\n#define B4 B3 B3\n"
                 "#define B5 B4 B4\n#define B6 B5 B5\n#define B7 B6 B6\n#define B8 B7 B7\n#define B9 B8 B8\n"
                 "B9\n", "test.rc:21", "macro expansion is too large" },
+    ErrorCase { "nested_parentheses", deep("\n#if ", "(", "1", ")", "\n#endif\n"), "test.rc:2", "expression nested too deeply" },
+    ErrorCase { "nested_unary_operators", deep("#if ", "-!", "~1", "", "\n#endif\n"), "test.rc:1", "expression nested too deeply" },
+    ErrorCase { "nested_conditionals", deep("#if ", "1 ? ", "1", " : 0", "\n#endif\n", 24000), "test.rc:1", "expression nested too deeply" },
+    ErrorCase { "nested_in_a_statement", deep("1 MENU BEGIN MENUITEM \"a\", ", "(", "1", ")", " END\n"), "test.rc:1", "expression nested too deeply" },
+    ErrorCase { "macro_chain", macro_chain(), "test.rc:40002", "macros nested too deeply" },
     ErrorCase { "byte_outside_string", "1 MENU BEGIN MENUITEM \"a\", 1 \xED END\n", "test.rc:1", "unexpected byte 0xED" },
     ErrorCase { "division_by_zero", "1 MENU BEGIN MENUITEM \"a\", 1 / 0 END\n", "test.rc:1", "division by zero" },
     ErrorCase { "unknown_control", "1 DIALOG 0, 0, 9, 9\nBEGIN\n  SLIDER 1, 0, 0, 9, 9\nEND\n", "test.rc:3", "expected a control statement" },

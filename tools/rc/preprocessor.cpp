@@ -10,6 +10,11 @@ namespace rc {
 namespace {
 
 constexpr int k_max_include_depth = 32;
+// Parentheses, unary operators and conditionals nest by recursion; a script's expressions
+// need a handful, and a stack must never be what runs out.
+constexpr int k_max_expression_depth = 256;
+// Macros that use macros expand by recursion too.
+constexpr size_t k_max_macro_depth = 256;
 // A chain of macros that each use the next twice grows exponentially, even when the last
 // of them is empty; the cap on the steps one line's expansion may take turns such a script
 // into an error instead of an exhausted machine.
@@ -288,6 +293,7 @@ public:
 
     int64_t parse(int min_precedence)
     {
+        Nesting nesting(*this);
         int64_t lhs = unary();
         for (;;) {
             const Token& op = peek();
@@ -307,6 +313,19 @@ public:
     }
 
 private:
+    // One level of the recursion of parse() and unary(), refused past the limit.
+    struct Nesting {
+        explicit Nesting(Evaluator& evaluator) : m_evaluator(evaluator)
+        {
+            if (++m_evaluator.m_depth > k_max_expression_depth)
+                m_evaluator.fail(m_evaluator.peek(), "expression nested too deeply");
+        }
+        ~Nesting() { --m_evaluator.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        Evaluator& m_evaluator;
+    };
+
     const Token& peek() const { return m_pos < m_tokens.size() ? m_tokens[m_pos] : m_end; }
 
     [[noreturn]] void fail(const Token& at, const std::string& message) const
@@ -371,6 +390,7 @@ private:
 
     int64_t unary()
     {
+        Nesting nesting(*this);
         const Token& token = peek();
         if (token.kind == TokenKind::Punctuator) {
             if (token.text == "(") {
@@ -407,6 +427,7 @@ private:
     const std::vector<std::string>& m_files;
     UnknownIdentifier m_unknown;
     Token m_end;
+    int m_depth = 0;
 };
 
 class Preprocessor {
@@ -545,6 +566,8 @@ private:
                 if (it->second.function_like)
                     throw CompileError(m_result.files[origin.file], origin.line,
                                        "function-like macro '" + token.text + "' is not supported");
+                if (expanding.size() >= k_max_macro_depth)
+                    throw CompileError(m_result.files[origin.file], origin.line, "macros nested too deeply");
                 expanding.push_back(token.text);
                 // The table does not change during an expansion, so the body can be read in place.
                 const std::vector<Token>& body = it->second.body;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "runtime/rt.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -15,25 +17,6 @@ const uint64_t s_typing_pause_ms = 1000;
 const uint64_t s_frames_per_command = 500;
 
 bool is_modifier(unsigned vk) { return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU; }
-
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 struct NamedKey {
     unsigned vk;
@@ -292,7 +275,7 @@ void Recorder::flush_text()
     if (first != std::u32string::npos) {
         std::string line = "type ";
         for (size_t i = first; i <= last; ++i)
-            append_utf8(line, m_text[i]);
+            rt::append_utf8(line, m_text[i]);
         lines.push_back(line);
         for (size_t i = last + 1; i < m_text.size(); ++i)
             lines.push_back("key Space");

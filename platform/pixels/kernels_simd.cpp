@@ -1,0 +1,635 @@
+// The fast fill, copy, keyed copy, stretch and conversions, written once over Google
+// Highway's vectors and compiled by foreach_target.h for every instruction set Highway offers
+// on this architecture (SSSE3 to AVX-512 on x86, NEON and SVE on Arm, SIMD128 on the web);
+// kernels.cpp picks one at run time. Rows store on aligned addresses of the destination; the
+// bytes before the first aligned address and after the last whole step take the scalar way,
+// so each row writes its own bytes and nothing else.
+//
+// Without Highway (a build that has only the scalar kernels) this file adds nothing.
+#include "pixels/blit_common.h"
+#include "pixels/isa.h"
+
+#if __has_include(<hwy/highway.h>)
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "pixels/kernels_simd.cpp"
+#include <hwy/foreach_target.h> // includes this file again once per instruction set
+#include <hwy/cache_control.h>
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace px {
+namespace HWY_NAMESPACE {
+
+// Highway's one-lane target, the fall-back GCC 12 builds in place of its emulated vectors,
+// would only be the scalar kernels again: it adds none.
+#if HWY_TARGET != HWY_SCALAR
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+using detail::address;
+using detail::contiguous;
+using detail::inside;
+using detail::size_of;
+
+using D8 = hn::ScalableTag<uint8_t>;
+
+// A fill value's bytes repeated from the first byte of a pixel on, long enough for a vector
+// loaded at any phase within a pixel, and for the bytes of a row too short for a vector step.
+struct Pattern {
+    alignas(64) uint8_t bytes[2 * HWY_MAX_BYTES + 8];
+
+    Pattern(uint32_t raw, int bpp)
+    {
+        for (size_t i = 0; i < sizeof bytes; ++i)
+            bytes[i] = uint8_t(raw >> (8 * (i % size_t(bpp))));
+    }
+};
+
+template <bool Stream, class V>
+HWY_INLINE void store_aligned(V v, D8 d, uint8_t* p)
+{
+    if constexpr (Stream)
+        hn::Stream(v, d, p);
+    else
+        hn::Store(v, d, p);
+}
+
+template <bool Stream>
+HWY_INLINE void end_stream()
+{
+    if constexpr (Stream)
+        hwy::FlushStream();
+}
+
+// Pixels of three bytes do not divide a vector, so the vectors of a row repeat only every
+// three of them: taken at the phases the next three aligned steps start at.
+template <int Bpp, bool Stream>
+void fill_row(uint8_t* p, size_t n, const Pattern& pattern)
+{
+    const D8 d;
+    const size_t lanes = hn::Lanes(d);
+    uint8_t* end = p + n;
+    uint8_t* a = detail::align_up(p, lanes);
+    if (end - a < ptrdiff_t(lanes)) {
+        std::memcpy(p, pattern.bytes, n);
+        return;
+    }
+    size_t head = size_t(a - p);
+    std::memcpy(p, pattern.bytes, head);
+    auto v0 = hn::LoadU(d, pattern.bytes + head % Bpp);
+    auto v1 = hn::LoadU(d, pattern.bytes + (head + lanes) % Bpp);
+    auto v2 = hn::LoadU(d, pattern.bytes + (head + 2 * lanes) % Bpp);
+    for (; end - a >= ptrdiff_t(3 * lanes); a += 3 * lanes) {
+        store_aligned<Stream>(v0, d, a);
+        store_aligned<Stream>(v1, d, a + lanes);
+        store_aligned<Stream>(v2, d, a + 2 * lanes);
+    }
+    for (; end - a >= ptrdiff_t(lanes); a += lanes) {
+        store_aligned<Stream>(v0, d, a);
+        auto next = v1;
+        v1 = v2;
+        v2 = v0;
+        v0 = next;
+    }
+    std::memcpy(a, pattern.bytes + size_t(a - p) % Bpp, size_t(end - a));
+}
+
+template <int Bpp, bool Stream>
+void fill_rows(uint8_t* first, ptrdiff_t pitch, int rows, size_t row_bytes, const Pattern& pattern)
+{
+    for (int y = 0; y < rows; ++y)
+        fill_row<Bpp, Stream>(first + y * pitch, row_bytes, pattern);
+    end_stream<Stream>();
+}
+
+template <int Bpp>
+void fill(const Canvas& dst, Rect r, uint32_t raw)
+{
+    assert(inside(dst, r) && bytes_per_pixel(dst.format) == Bpp);
+    if (r.empty())
+        return;
+    Pattern pattern(raw, Bpp);
+    size_t row_bytes = size_t(r.width()) * Bpp;
+    int rows = r.height();
+    if (contiguous(dst, r)) {
+        row_bytes *= size_t(rows);
+        rows = 1;
+    }
+    uint8_t* first = address(dst, r.left, r.top);
+    if (detail::streaming(row_bytes * size_t(rows)))
+        fill_rows<Bpp, true>(first, dst.pitch, rows, row_bytes, pattern);
+    else
+        fill_rows<Bpp, false>(first, dst.pitch, rows, row_bytes, pattern);
+}
+
+// A copy that streams its stores goes to memory for its source as well, and asks for the
+// source a little ahead, past the caches' own guess, with a hint not to keep it there.
+template <bool Stream>
+HWY_INLINE void prefetch(const uint8_t* s, size_t bytes)
+{
+    if constexpr (Stream) {
+        for (size_t line = 0; line < bytes; line += 64)
+            __builtin_prefetch(s + 512 + line, 0, 0);
+    }
+}
+
+template <bool Stream>
+void copy_row(uint8_t* d, const uint8_t* s, size_t n)
+{
+    const D8 tag;
+    const size_t lanes = hn::Lanes(tag);
+    if (n < 2 * lanes) {
+        std::memcpy(d, s, n);
+        return;
+    }
+    uint8_t* a = detail::align_up(d, lanes);
+    size_t head = size_t(a - d);
+    std::memcpy(d, s, head);
+    s += head;
+    n -= head;
+    for (; n >= 4 * lanes; n -= 4 * lanes, s += 4 * lanes, a += 4 * lanes) {
+        prefetch<Stream>(s, 4 * lanes);
+        auto v0 = hn::LoadU(tag, s), v1 = hn::LoadU(tag, s + lanes);
+        auto v2 = hn::LoadU(tag, s + 2 * lanes), v3 = hn::LoadU(tag, s + 3 * lanes);
+        store_aligned<Stream>(v0, tag, a);
+        store_aligned<Stream>(v1, tag, a + lanes);
+        store_aligned<Stream>(v2, tag, a + 2 * lanes);
+        store_aligned<Stream>(v3, tag, a + 3 * lanes);
+    }
+    for (; n >= lanes; n -= lanes, s += lanes, a += lanes)
+        store_aligned<Stream>(hn::LoadU(tag, s), tag, a);
+    std::memcpy(a, s, n);
+}
+
+template <bool Stream>
+void copy_rows(uint8_t* to, ptrdiff_t to_pitch, const uint8_t* from, ptrdiff_t from_pitch, int rows,
+               size_t row_bytes)
+{
+    for (int y = 0; y < rows; ++y)
+        copy_row<Stream>(to + y * to_pitch, from + y * from_pitch, row_bytes);
+    end_stream<Stream>();
+}
+
+void copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s)
+{
+    Rect d { dx, dy, dx + s.width(), dy + s.height() };
+    assert(inside(dst, d) && inside(src, s) && dst.format == src.format);
+    if (s.empty())
+        return;
+    if (detail::may_overlap(dst, d, src, s)) {
+        scalar_blits(dst.format).copy(dst, dx, dy, src, s);
+        return;
+    }
+    size_t row_bytes = size_t(s.width()) * size_t(bytes_per_pixel(src.format));
+    int rows = s.height();
+    if (contiguous(dst, d) && contiguous(src, s)) {
+        row_bytes *= size_t(rows);
+        rows = 1;
+    }
+    uint8_t* to = address(dst, dx, dy);
+    const uint8_t* from = address(src, s.left, s.top);
+    if (detail::streaming(row_bytes * size_t(rows)))
+        copy_rows<true>(to, dst.pitch, from, src.pitch, rows, row_bytes);
+    else
+        copy_rows<false>(to, dst.pitch, from, src.pitch, rows, row_bytes);
+}
+
+template <int Bpp>
+using Lane = std::conditional_t<Bpp == 1, uint8_t, std::conditional_t<Bpp == 2, uint16_t, uint32_t>>;
+
+template <class D>
+HWY_INLINE hn::Vec<D> load_bytes(D d, const uint8_t* p)
+{
+    return hn::BitCast(d, hn::LoadU(hn::Repartition<uint8_t, D>(), p));
+}
+
+template <class D>
+HWY_INLINE void store_bytes(D, hn::Vec<D> v, uint8_t* p)
+{
+    const hn::Repartition<uint8_t, D> d8;
+    hn::StoreU(hn::BitCast(d8, v), d8, p);
+}
+
+// One step of a keyed row: `matches` marks the pixels equal to the key. Steps where no pixel
+// or every pixel matches, the usual ones in a sprite, skip the blend.
+template <class D, class M>
+HWY_INLINE void keyed_step(D d, uint8_t* to, hn::Vec<D> v, M matches)
+{
+    if (hn::AllFalse(d, matches))
+        store_bytes(d, v, to);
+    else if (!hn::AllTrue(d, matches))
+        store_bytes(d, hn::IfThenElse(matches, load_bytes(d, to), v), to);
+}
+
+template <int Bpp, class D>
+HWY_INLINE auto key_matches(D d, hn::Vec<D> v, hn::Vec<D> vmask, hn::Vec<D> vkey)
+{
+    (void)d;
+    if constexpr (Bpp == 1)
+        return hn::Eq(v, vkey);
+    else
+        return hn::Eq(hn::And(v, vmask), vkey);
+}
+
+template <int Bpp>
+HWY_INLINE void keyed_tail(uint8_t* to, const uint8_t* from, int n, uint32_t mask, uint32_t key)
+{
+    for (int x = 0; x < n; ++x) {
+        uint32_t v = detail::load<Bpp>(from + ptrdiff_t(x) * Bpp);
+        if ((v & mask) != key)
+            detail::store<Bpp>(to + ptrdiff_t(x) * Bpp, v);
+    }
+}
+
+// Keyed rows of one-, two- and four-byte pixels, four vectors a step: their loads and
+// compares overlap before the first store.
+template <int Bpp>
+int keyed_row_lanes(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint32_t key)
+{
+    const hn::ScalableTag<Lane<Bpp>> d;
+    const int step = int(hn::Lanes(d));
+    const size_t bytes = hn::Lanes(d) * Bpp;
+    const auto vkey = hn::Set(d, Lane<Bpp>(key)), vmask = hn::Set(d, Lane<Bpp>(mask));
+    int x = 0;
+    for (; x + 4 * step <= width; x += 4 * step) {
+        const uint8_t* f = from + ptrdiff_t(x) * Bpp;
+        uint8_t* t = to + ptrdiff_t(x) * Bpp;
+        auto v0 = load_bytes(d, f), v1 = load_bytes(d, f + bytes);
+        auto v2 = load_bytes(d, f + 2 * bytes), v3 = load_bytes(d, f + 3 * bytes);
+        auto m0 = key_matches<Bpp>(d, v0, vmask, vkey), m1 = key_matches<Bpp>(d, v1, vmask, vkey);
+        auto m2 = key_matches<Bpp>(d, v2, vmask, vkey), m3 = key_matches<Bpp>(d, v3, vmask, vkey);
+        keyed_step(d, t, v0, m0);
+        keyed_step(d, t + bytes, v1, m1);
+        keyed_step(d, t + 2 * bytes, v2, m2);
+        keyed_step(d, t + 3 * bytes, v3, m3);
+    }
+    for (; x + step <= width; x += step) {
+        auto v = load_bytes(d, from + ptrdiff_t(x) * Bpp);
+        keyed_step(d, to + ptrdiff_t(x) * Bpp, v, key_matches<Bpp>(d, v, vmask, vkey));
+    }
+    return x;
+}
+
+// Keyed rows of three-byte pixels, sixteen pixels (three 16-byte vectors) a step. The pixels
+// are spread to four-byte lanes to meet the key, and the lanes' verdicts are gathered back to
+// the bytes of each vector. Every step loads and stores exactly its own 48 bytes, so no load
+// waits for a store of the step before that it only partly overlaps.
+int keyed_row_three(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint32_t key)
+{
+    const hn::Full128<uint8_t> d8;
+    const hn::Full128<uint32_t> d32;
+    constexpr uint8_t Z = 0x80; // selects a zero byte
+    alignas(16) static constexpr uint8_t spread[16] = { 0, 1, 2, Z, 3, 4, 5, Z, 6, 7, 8, Z, 9, 10, 11, Z };
+    // For each byte of the three vectors: which lane of which pixel vector holds its pixel.
+    alignas(16) static constexpr uint8_t gather[6][16] = {
+        { 0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, Z, Z, Z, Z },     // first vector, pixels 0..3
+        { Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 0, 0, 0, 4 },         // first vector, pixels 4..5
+        { 4, 4, 8, 8, 8, 12, 12, 12, Z, Z, Z, Z, Z, Z, Z, Z },      // second vector, pixels 5..7
+        { Z, Z, Z, Z, Z, Z, Z, Z, 0, 0, 0, 4, 4, 4, 8, 8 },         // second vector, pixels 8..10
+        { 8, 12, 12, 12, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z },      // third vector, pixels 10..11
+        { Z, Z, Z, Z, 0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12 },      // third vector, pixels 12..15
+    };
+    const auto vspread = hn::Load(d8, spread);
+    const auto vmask = hn::Set(d32, mask), vkey = hn::Set(d32, key);
+    auto matches = [&](hn::Vec<decltype(d8)> twelve) {
+        return hn::VecFromMask(d32, hn::Eq(hn::And(hn::BitCast(d32, hn::TableLookupBytesOr0(twelve, vspread)), vmask), vkey));
+    };
+    auto keyed_bytes = [&](hn::Vec<decltype(d32)> first, int a, hn::Vec<decltype(d32)> second, int b) {
+        return hn::MaskFromVec(hn::Or(hn::TableLookupBytesOr0(hn::BitCast(d8, first), hn::Load(d8, gather[a])),
+                                      hn::TableLookupBytesOr0(hn::BitCast(d8, second), hn::Load(d8, gather[b]))));
+    };
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const uint8_t* s = from + ptrdiff_t(x) * 3;
+        uint8_t* d = to + ptrdiff_t(x) * 3;
+        auto a = hn::LoadU(d8, s), b = hn::LoadU(d8, s + 16), c = hn::LoadU(d8, s + 32);
+        auto m0 = matches(a);
+        auto m1 = matches(hn::CombineShiftRightBytes<12>(d8, b, a));
+        auto m2 = matches(hn::CombineShiftRightBytes<8>(d8, c, b));
+        auto m3 = matches(hn::ShiftRightBytes<4>(d8, c));
+        auto any = hn::Or(hn::Or(m0, m1), hn::Or(m2, m3));
+        if (hn::AllTrue(d32, hn::MaskFromVec(hn::And(hn::And(m0, m1), hn::And(m2, m3)))))
+            continue;
+        if (hn::AllFalse(d32, hn::MaskFromVec(any))) {
+            hn::StoreU(a, d8, d);
+            hn::StoreU(b, d8, d + 16);
+            hn::StoreU(c, d8, d + 32);
+            continue;
+        }
+        hn::StoreU(hn::IfThenElse(keyed_bytes(m0, 0, m1, 1), hn::LoadU(d8, d), a), d8, d);
+        hn::StoreU(hn::IfThenElse(keyed_bytes(m1, 2, m2, 3), hn::LoadU(d8, d + 16), b), d8, d + 16);
+        hn::StoreU(hn::IfThenElse(keyed_bytes(m2, 4, m3, 5), hn::LoadU(d8, d + 32), c), d8, d + 32);
+    }
+    return x;
+}
+
+template <int Bpp>
+void keyed_row(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint32_t key)
+{
+    int x;
+    if constexpr (Bpp == 3)
+        x = keyed_row_three(to, from, width, mask, key);
+    else
+        x = keyed_row_lanes<Bpp>(to, from, width, mask, key);
+    keyed_tail<Bpp>(to + ptrdiff_t(x) * Bpp, from + ptrdiff_t(x) * Bpp, width - x, mask, key);
+}
+
+template <int Bpp>
+void copy_keyed(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s, uint32_t key)
+{
+    Rect d { dx, dy, dx + s.width(), dy + s.height() };
+    assert(inside(dst, d) && inside(src, s) && dst.format == src.format);
+    assert(bytes_per_pixel(dst.format) == Bpp);
+    if (s.empty())
+        return;
+    if (detail::may_overlap(dst, d, src, s)) {
+        scalar_blits(dst.format).copy_keyed(dst, dx, dy, src, s, key);
+        return;
+    }
+    uint32_t mask = color_mask(src.format);
+    key &= mask;
+    uint8_t* to = address(dst, dx, dy);
+    const uint8_t* from = address(src, s.left, s.top);
+    for (int y = 0; y < s.height(); ++y)
+        keyed_row<Bpp>(to + y * dst.pitch, from + y * src.pitch, s.width(), mask, key);
+}
+
+// Stretching reads one source pixel per destination pixel at a position from a table. The
+// reads are single loads: a gather is slower than separate loads on many processors. Four-byte
+// pixels are keyed a vector at a time.
+struct StretchRows {
+    template <int Bpp>
+    static void opaque(uint8_t* to, const uint8_t* from, const int32_t* offsets, int n)
+    {
+        for (int x = 0; x < n; ++x)
+            detail::store<Bpp>(to + ptrdiff_t(x) * Bpp, detail::load<Bpp>(from + offsets[x]));
+    }
+
+    template <int Bpp>
+    static void keyed(uint8_t* to, const uint8_t* from, const int32_t* offsets, int n, uint32_t mask,
+                      uint32_t key)
+    {
+        int x = 0;
+        if constexpr (Bpp == 4) {
+            const hn::ScalableTag<uint32_t> d;
+            const int step = int(hn::Lanes(d));
+            const auto vmask = hn::Set(d, mask), vkey = hn::Set(d, key);
+            alignas(64) uint32_t lanes[HWY_MAX_BYTES / 4];
+            for (; x + step <= n; x += step) {
+                for (int i = 0; i < step; ++i)
+                    lanes[i] = detail::load<4>(from + offsets[x + i]);
+                auto v = hn::Load(d, lanes);
+                keyed_step(d, to + ptrdiff_t(x) * 4, v, hn::Eq(hn::And(v, vmask), vkey));
+            }
+        }
+        for (; x < n; ++x) {
+            uint32_t v = detail::load<Bpp>(from + offsets[x]);
+            if ((v & mask) != key)
+                detail::store<Bpp>(to + ptrdiff_t(x) * Bpp, v);
+        }
+    }
+};
+
+template <int Bpp>
+void stretch_part(const Canvas& dst, Rect d, Rect part, const Canvas& src, Rect s, const uint32_t* key)
+{
+    detail::stretch_fast<Bpp, StretchRows>(dst, d, part, src, s, key, copy, copy_keyed<Bpp>);
+}
+
+template <int Bpp>
+void stretch(const Canvas& dst, Rect d, const Canvas& src, Rect s, const uint32_t* key)
+{
+    stretch_part<Bpp>(dst, d, d, src, s, key);
+}
+
+// Conversions between the direct-colour formats, a vector of 32-bit lanes a step: each step
+// widens its pixels to 0x00RRGGBB, re-encodes them and narrows them to the destination's
+// size, by the same rules as the scalar decode and encode. Conversions into 8 bits search a
+// palette and stay scalar; so do those from 8 bits, a table lookup.
+using D32 = hn::ScalableTag<uint32_t>;
+using V32 = hn::Vec<D32>;
+
+template <Format S>
+HWY_INLINE V32 load_pixels(const uint8_t* p)
+{
+    const D32 d;
+    if constexpr (S == Format::Xrgb8888) {
+        return load_bytes(d, p);
+    } else if constexpr (S == Format::Rgb888) {
+        const hn::Rebind<uint8_t, D32> d8;
+        hn::Vec<decltype(d8)> b, g, r;
+        hn::LoadInterleaved3(d8, p, b, g, r);
+        return hn::Or(hn::Or(hn::PromoteTo(d, b), hn::ShiftLeft<8>(hn::PromoteTo(d, g))),
+                      hn::ShiftLeft<16>(hn::PromoteTo(d, r)));
+    } else {
+        return hn::PromoteTo(d, load_bytes(hn::Rebind<uint16_t, D32>(), p));
+    }
+}
+
+template <Format D>
+HWY_INLINE void store_pixels(uint8_t* p, V32 raw)
+{
+    const D32 d;
+    const hn::RebindToSigned<D32> di;
+    if constexpr (D == Format::Xrgb8888) {
+        store_bytes(d, raw, p);
+    } else if constexpr (D == Format::Rgb888) {
+        const hn::Rebind<uint8_t, D32> d8;
+        const auto byte = hn::Set(d, 0xFF);
+        auto b = hn::DemoteTo(d8, hn::BitCast(di, hn::And(raw, byte)));
+        auto g = hn::DemoteTo(d8, hn::BitCast(di, hn::And(hn::ShiftRight<8>(raw), byte)));
+        auto r = hn::DemoteTo(d8, hn::BitCast(di, hn::And(hn::ShiftRight<16>(raw), byte)));
+        hn::StoreInterleaved3(b, g, r, d8, p);
+    } else {
+        // Values are below 0x10000, so the saturating narrowing keeps them whole.
+        const hn::Rebind<uint16_t, D32> d16;
+        store_bytes(d16, hn::DemoteTo(d16, hn::BitCast(di, raw)), p);
+    }
+}
+
+// Widens a five- or six-bit channel at the bottom of each lane to eight bits.
+template <int Bits>
+HWY_INLINE V32 widen(V32 c)
+{
+    return hn::Or(hn::ShiftLeft<8 - Bits>(c), hn::ShiftRight<2 * Bits - 8>(c));
+}
+
+template <Format S>
+HWY_INLINE V32 decode(V32 raw)
+{
+    const D32 d;
+    if constexpr (S == Format::Rgb555 || S == Format::Rgb565) {
+        constexpr int green_bits = S == Format::Rgb565 ? 6 : 5;
+        constexpr int red_shift = S == Format::Rgb565 ? 11 : 10;
+        const auto five = hn::Set(d, 0x1F);
+        auto r = widen<5>(hn::And(hn::ShiftRight<red_shift>(raw), five));
+        auto g = widen<green_bits>(hn::And(hn::ShiftRight<5>(raw), hn::Set(d, (1u << green_bits) - 1)));
+        auto b = widen<5>(hn::And(raw, five));
+        return hn::Or(hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<8>(g)), b);
+    } else {
+        return hn::And(raw, hn::Set(d, 0xFFFFFF));
+    }
+}
+
+template <Format F>
+HWY_INLINE V32 encode(V32 rgb)
+{
+    const D32 d;
+    if constexpr (F == Format::Rgb555) {
+        return hn::Or(hn::Or(hn::And(hn::ShiftRight<9>(rgb), hn::Set(d, 0x7C00)),
+                             hn::And(hn::ShiftRight<6>(rgb), hn::Set(d, 0x03E0))),
+                      hn::And(hn::ShiftRight<3>(rgb), hn::Set(d, 0x001F)));
+    } else if constexpr (F == Format::Rgb565) {
+        return hn::Or(hn::Or(hn::And(hn::ShiftRight<8>(rgb), hn::Set(d, 0xF800)),
+                             hn::And(hn::ShiftRight<5>(rgb), hn::Set(d, 0x07E0))),
+                      hn::And(hn::ShiftRight<3>(rgb), hn::Set(d, 0x001F)));
+    } else {
+        return hn::And(rgb, hn::Set(d, 0xFFFFFF));
+    }
+}
+
+template <Format S, Format D>
+void convert_row(uint8_t* to, const uint8_t* from, int width)
+{
+    constexpr int sb = size_of(S), db = size_of(D);
+    const int step = int(hn::Lanes(D32()));
+    int x = 0;
+    for (; x + step <= width; x += step)
+        store_pixels<D>(to + ptrdiff_t(x) * db, encode<D>(decode<S>(load_pixels<S>(from + ptrdiff_t(x) * sb))));
+    for (; x < width; ++x)
+        detail::store<db>(to + ptrdiff_t(x) * db,
+                          detail::encode<D>(detail::decode<S>(detail::load<sb>(from + ptrdiff_t(x) * sb))));
+}
+
+template <Format S, Format D>
+void convert(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s)
+{
+    Rect d { dx, dy, dx + s.width(), dy + s.height() };
+    assert(inside(dst, d) && inside(src, s) && dst.format == D && src.format == S);
+    if (s.empty())
+        return;
+    if (detail::may_overlap(dst, d, src, s)) {
+        scalar_converter(D, S)(dst, dx, dy, src, s);
+        return;
+    }
+    uint8_t* to = address(dst, dx, dy);
+    const uint8_t* from = address(src, s.left, s.top);
+    for (int y = 0; y < s.height(); ++y)
+        convert_row<S, D>(to + y * dst.pitch, from + y * src.pitch, s.width());
+}
+
+template <int Bpp>
+void add_blits(KernelSet& set)
+{
+    set.fill = fill<Bpp>;
+    set.copy = copy;
+    set.copy_keyed = copy_keyed<Bpp>;
+    set.stretch = stretch<Bpp>;
+    set.stretch_part = stretch_part<Bpp>;
+}
+
+template <Format D>
+void add_converters(KernelSet& set)
+{
+    if constexpr (D != Format::Index8) {
+        // Between equal formats a conversion is the set's copy.
+        set.convert_from[int(D)] = set.copy;
+        if constexpr (D != Format::Rgb555)
+            set.convert_from[int(Format::Rgb555)] = convert<Format::Rgb555, D>;
+        if constexpr (D != Format::Rgb565)
+            set.convert_from[int(Format::Rgb565)] = convert<Format::Rgb565, D>;
+        if constexpr (D != Format::Rgb888)
+            set.convert_from[int(Format::Rgb888)] = convert<Format::Rgb888, D>;
+        if constexpr (D != Format::Xrgb8888)
+            set.convert_from[int(Format::Xrgb8888)] = convert<Format::Xrgb8888, D>;
+    }
+}
+
+}
+
+// This instruction set's kernels for format f, written over a set that holds the scalar ones.
+void AddKernels(KernelSet& set, Format f)
+{
+    switch (bytes_per_pixel(f)) {
+    case 1: add_blits<1>(set); break;
+    case 2: add_blits<2>(set); break;
+    case 3: add_blits<3>(set); break;
+    default: add_blits<4>(set); break;
+    }
+    switch (f) {
+    case Format::Index8: add_converters<Format::Index8>(set); break;
+    case Format::Rgb555: add_converters<Format::Rgb555>(set); break;
+    case Format::Rgb565: add_converters<Format::Rgb565>(set); break;
+    case Format::Rgb888: add_converters<Format::Rgb888>(set); break;
+    case Format::Xrgb8888: add_converters<Format::Xrgb8888>(set); break;
+    }
+}
+
+#else
+
+void AddKernels(KernelSet&, Format) {}
+
+#endif
+
+}
+}
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace px {
+
+HWY_EXPORT(AddKernels);
+
+// With more than one instruction set compiled, choosing among them at run time takes libhwy's
+// look at the processor. A build for one (the web's) calls its kernels directly and needs no
+// library.
+#define PX_DISPATCH ((HWY_TARGETS & (HWY_TARGETS - 1)) != 0)
+
+std::vector<Isa> simd_isas()
+{
+#if PX_DISPATCH
+    std::vector<Isa> isas;
+    for (int64_t target : hwy::SupportedAndGeneratedTargets())
+        if (target != HWY_SCALAR)
+            isas.push_back(Isa { target });
+    return isas;
+#else
+    return { Isa { HWY_STATIC_TARGET } };
+#endif
+}
+
+const char* simd_name(int64_t target)
+{
+    return hwy::TargetName(target);
+}
+
+void add_simd_kernels(Isa isa, KernelSet& set, Format f)
+{
+#if PX_DISPATCH
+    // The dispatch table answers for the best target the processor is said to support;
+    // narrowing that to the one asked for picks its entry, and lifting it restores.
+    hwy::SetSupportedTargetsForTest(isa.target);
+    HWY_DYNAMIC_DISPATCH(AddKernels)(set, f);
+    hwy::SetSupportedTargetsForTest(0);
+#else
+    (void)isa;
+    HWY_STATIC_DISPATCH(AddKernels)(set, f);
+#endif
+}
+
+}
+#endif
+
+#else
+
+namespace px {
+
+std::vector<Isa> simd_isas() { return {}; }
+const char* simd_name(int64_t) { return "?"; }
+void add_simd_kernels(Isa, KernelSet&, Format) {}
+
+}
+
+#endif
