@@ -7,7 +7,7 @@ PACKAGES = cmake g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 # The browser build and its test.
 WEB_PACKAGES = emscripten chromium
 
-.PHONY: all build test run bench deps web-deps web serve-web test-sanitize fuzz soak fault-sweep clean
+.PHONY: all build test run bench deps web-deps web serve-web test-sanitize fuzz soak fault-sweep header-names clean
 
 all: build
 
@@ -81,6 +81,10 @@ soak: deps
 fault-sweep: deps
 	$(MAKE) build
 	FAULT_SWEEP=full bash tests/e2e/fault_sweep.sh $(BUILD)/skelvane .
+
+# Rewrites the names that windows.h and ddraw.h make from their own declarations.
+header-names: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target header-names
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz $(WEB_BUILD)

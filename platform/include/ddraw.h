@@ -18,12 +18,12 @@ W32_EXTERN_GUID IID_IDirectDrawSurface2;
 W32_EXTERN_GUID IID_IDirectDrawPalette;
 W32_EXTERN_GUID IID_IDirectDrawClipper;
 
-struct IUnknown;
-struct IDirectDraw;
-struct IDirectDraw2;
-struct IDirectDrawSurface;
-struct IDirectDrawPalette;
-struct IDirectDrawClipper;
+typedef struct IUnknown IUnknown;
+typedef struct IDirectDraw IDirectDraw;
+typedef struct IDirectDraw2 IDirectDraw2;
+typedef struct IDirectDrawSurface IDirectDrawSurface;
+typedef struct IDirectDrawPalette IDirectDrawPalette;
+typedef struct IDirectDrawClipper IDirectDrawClipper;
 typedef struct IUnknown* LPUNKNOWN;
 typedef struct IDirectDraw* LPDIRECTDRAW;
 typedef struct IDirectDraw2* LPDIRECTDRAW2;
@@ -490,131 +490,311 @@ typedef HRESULT(CALLBACK* LPDDENUMSURFACESCALLBACK)(LPDIRECTDRAWSURFACE surface,
 #define DDERR_NOTPAGELOCKED W32_DDERR(680)
 #define DDERR_NOTINITIALIZED CO_E_NOTINITIALIZED
 
+/* Interfaces. Each one's methods are listed once, in vtable order: C++ makes abstract classes
+   of the lists and C the tables of function pointers that lpVtbl points at, so an object that
+   C++ calls as p->Blt(...) is the one that C calls as p->lpVtbl->Blt(p, ...). */
+#define W32_ARGS(...) __VA_ARGS__
+
+#define W32_METHODS_IUnknown(M, M0, I) \
+    M(I, HRESULT, QueryInterface, (REFIID riid, LPVOID* object)) \
+    M0(I, ULONG, AddRef) \
+    M0(I, ULONG, Release)
+
+#define W32_METHODS_IDirectDrawClipper(M, M0, I) \
+    M(I, HRESULT, GetClipList, (LPRECT rect, LPRGNDATA clipList, LPDWORD size)) \
+    M(I, HRESULT, GetHWnd, (HWND* hwnd)) \
+    M(I, HRESULT, Initialize, (LPDIRECTDRAW dd, DWORD flags)) \
+    M(I, HRESULT, IsClipListChanged, (BOOL* changed)) \
+    M(I, HRESULT, SetClipList, (LPRGNDATA clipList, DWORD flags)) \
+    M(I, HRESULT, SetHWnd, (DWORD flags, HWND hwnd))
+
+#define W32_METHODS_IDirectDrawPalette(M, M0, I) \
+    M(I, HRESULT, GetCaps, (LPDWORD caps)) \
+    M(I, HRESULT, GetEntries, (DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY entries)) \
+    M(I, HRESULT, Initialize, (LPDIRECTDRAW dd, DWORD flags, LPPALETTEENTRY entries)) \
+    M(I, HRESULT, SetEntries, (DWORD flags, DWORD start, DWORD count, LPPALETTEENTRY entries))
+
+#define W32_METHODS_IDirectDrawSurface(M, M0, I) \
+    M(I, HRESULT, AddAttachedSurface, (LPDIRECTDRAWSURFACE surface)) \
+    M(I, HRESULT, AddOverlayDirtyRect, (LPRECT rect)) \
+    M(I, HRESULT, Blt, (LPRECT destRect, LPDIRECTDRAWSURFACE src, LPRECT srcRect, DWORD flags, LPDDBLTFX fx)) \
+    M(I, HRESULT, BltBatch, (LPDDBLTBATCH batch, DWORD count, DWORD flags)) \
+    M(I, HRESULT, BltFast, (DWORD x, DWORD y, LPDIRECTDRAWSURFACE src, LPRECT srcRect, DWORD trans)) \
+    M(I, HRESULT, DeleteAttachedSurface, (DWORD flags, LPDIRECTDRAWSURFACE surface)) \
+    M(I, HRESULT, EnumAttachedSurfaces, (LPVOID context, LPDDENUMSURFACESCALLBACK callback)) \
+    M(I, HRESULT, EnumOverlayZOrders, (DWORD flags, LPVOID context, LPDDENUMSURFACESCALLBACK callback)) \
+    M(I, HRESULT, Flip, (LPDIRECTDRAWSURFACE target, DWORD flags)) \
+    M(I, HRESULT, GetAttachedSurface, (LPDDSCAPS caps, LPDIRECTDRAWSURFACE* surface)) \
+    M(I, HRESULT, GetBltStatus, (DWORD flags)) \
+    M(I, HRESULT, GetCaps, (LPDDSCAPS caps)) \
+    M(I, HRESULT, GetClipper, (LPDIRECTDRAWCLIPPER* clipper)) \
+    M(I, HRESULT, GetColorKey, (DWORD flags, LPDDCOLORKEY key)) \
+    M(I, HRESULT, GetDC, (HDC* dc)) \
+    M(I, HRESULT, GetFlipStatus, (DWORD flags)) \
+    M(I, HRESULT, GetOverlayPosition, (LPLONG x, LPLONG y)) \
+    M(I, HRESULT, GetPalette, (LPDIRECTDRAWPALETTE* palette)) \
+    M(I, HRESULT, GetPixelFormat, (LPDDPIXELFORMAT format)) \
+    M(I, HRESULT, GetSurfaceDesc, (LPDDSURFACEDESC desc)) \
+    M(I, HRESULT, Initialize, (LPDIRECTDRAW dd, LPDDSURFACEDESC desc)) \
+    M0(I, HRESULT, IsLost) \
+    M(I, HRESULT, Lock, (LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event)) \
+    M(I, HRESULT, ReleaseDC, (HDC dc)) \
+    M0(I, HRESULT, Restore) \
+    M(I, HRESULT, SetClipper, (LPDIRECTDRAWCLIPPER clipper)) \
+    M(I, HRESULT, SetColorKey, (DWORD flags, LPDDCOLORKEY key)) \
+    M(I, HRESULT, SetOverlayPosition, (LONG x, LONG y)) \
+    M(I, HRESULT, SetPalette, (LPDIRECTDRAWPALETTE palette)) \
+    M(I, HRESULT, Unlock, (LPVOID data)) \
+    M(I, HRESULT, UpdateOverlay, (LPRECT srcRect, LPDIRECTDRAWSURFACE dest, LPRECT destRect, DWORD flags, LPDDOVERLAYFX fx)) \
+    M(I, HRESULT, UpdateOverlayDisplay, (DWORD flags)) \
+    M(I, HRESULT, UpdateOverlayZOrder, (DWORD flags, LPDIRECTDRAWSURFACE reference))
+
+#define W32_METHODS_IDirectDraw(M, M0, I) \
+    M0(I, HRESULT, Compact) \
+    M(I, HRESULT, CreateClipper, (DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer)) \
+    M(I, HRESULT, CreatePalette, (DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette, IUnknown* outer)) \
+    M(I, HRESULT, CreateSurface, (LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface, IUnknown* outer)) \
+    M(I, HRESULT, DuplicateSurface, (LPDIRECTDRAWSURFACE surface, LPDIRECTDRAWSURFACE* copy)) \
+    M(I, HRESULT, EnumDisplayModes, (DWORD flags, LPDDSURFACEDESC match, LPVOID context, LPDDENUMMODESCALLBACK callback)) \
+    M(I, HRESULT, EnumSurfaces, (DWORD flags, LPDDSURFACEDESC match, LPVOID context, LPDDENUMSURFACESCALLBACK callback)) \
+    M0(I, HRESULT, FlipToGDISurface) \
+    M(I, HRESULT, GetCaps, (LPDDCAPS driverCaps, LPDDCAPS helCaps)) \
+    M(I, HRESULT, GetDisplayMode, (LPDDSURFACEDESC desc)) \
+    M(I, HRESULT, GetFourCCCodes, (LPDWORD count, LPDWORD codes)) \
+    M(I, HRESULT, GetGDISurface, (LPDIRECTDRAWSURFACE* surface)) \
+    M(I, HRESULT, GetMonitorFrequency, (LPDWORD frequency)) \
+    M(I, HRESULT, GetScanLine, (LPDWORD line)) \
+    M(I, HRESULT, GetVerticalBlankStatus, (LPBOOL inBlank)) \
+    M(I, HRESULT, Initialize, (GUID* guid)) \
+    M0(I, HRESULT, RestoreDisplayMode) \
+    M(I, HRESULT, SetCooperativeLevel, (HWND hwnd, DWORD flags)) \
+    M(I, HRESULT, SetDisplayMode, (DWORD width, DWORD height, DWORD bpp)) \
+    M(I, HRESULT, WaitForVerticalBlank, (DWORD flags, HANDLE event))
+
+#define W32_METHODS_IDirectDraw2(M, M0, I) \
+    M0(I, HRESULT, Compact) \
+    M(I, HRESULT, CreateClipper, (DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer)) \
+    M(I, HRESULT, CreatePalette, (DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette, IUnknown* outer)) \
+    M(I, HRESULT, CreateSurface, (LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface, IUnknown* outer)) \
+    M(I, HRESULT, DuplicateSurface, (LPDIRECTDRAWSURFACE surface, LPDIRECTDRAWSURFACE* copy)) \
+    M(I, HRESULT, EnumDisplayModes, (DWORD flags, LPDDSURFACEDESC match, LPVOID context, LPDDENUMMODESCALLBACK callback)) \
+    M(I, HRESULT, EnumSurfaces, (DWORD flags, LPDDSURFACEDESC match, LPVOID context, LPDDENUMSURFACESCALLBACK callback)) \
+    M0(I, HRESULT, FlipToGDISurface) \
+    M(I, HRESULT, GetCaps, (LPDDCAPS driverCaps, LPDDCAPS helCaps)) \
+    M(I, HRESULT, GetDisplayMode, (LPDDSURFACEDESC desc)) \
+    M(I, HRESULT, GetFourCCCodes, (LPDWORD count, LPDWORD codes)) \
+    M(I, HRESULT, GetGDISurface, (LPDIRECTDRAWSURFACE* surface)) \
+    M(I, HRESULT, GetMonitorFrequency, (LPDWORD frequency)) \
+    M(I, HRESULT, GetScanLine, (LPDWORD line)) \
+    M(I, HRESULT, GetVerticalBlankStatus, (LPBOOL inBlank)) \
+    M(I, HRESULT, Initialize, (GUID* guid)) \
+    M0(I, HRESULT, RestoreDisplayMode) \
+    M(I, HRESULT, SetCooperativeLevel, (HWND hwnd, DWORD flags)) \
+    M(I, HRESULT, SetDisplayMode, (DWORD width, DWORD height, DWORD bpp, DWORD refreshRate, DWORD flags)) \
+    M(I, HRESULT, WaitForVerticalBlank, (DWORD flags, HANDLE event)) \
+    M(I, HRESULT, GetAvailableVidMem, (LPDDSCAPS caps, LPDWORD total, LPDWORD free))
+
 #ifdef __cplusplus
 
-/* Interfaces, with their methods in vtable order. */
+#define W32_CXX_METHOD(I, ret, name, params) virtual ret STDMETHODCALLTYPE name params = 0;
+#define W32_CXX_METHOD0(I, ret, name) virtual ret STDMETHODCALLTYPE name() = 0;
+
 struct IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* object) = 0;
-    virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
-    virtual ULONG STDMETHODCALLTYPE Release() = 0;
+    W32_METHODS_IUnknown(W32_CXX_METHOD, W32_CXX_METHOD0, IUnknown)
 };
 
 struct IDirectDrawClipper : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE GetClipList(LPRECT rect, LPRGNDATA clipList, LPDWORD size) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetHWnd(HWND* hwnd) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTDRAW dd, DWORD flags) = 0;
-    virtual HRESULT STDMETHODCALLTYPE IsClipListChanged(BOOL* changed) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetClipList(LPRGNDATA clipList, DWORD flags) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetHWnd(DWORD flags, HWND hwnd) = 0;
+    W32_METHODS_IDirectDrawClipper(W32_CXX_METHOD, W32_CXX_METHOD0, IDirectDrawClipper)
 };
 
 struct IDirectDrawPalette : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE GetCaps(LPDWORD caps) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY entries) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTDRAW dd, DWORD flags, LPPALETTEENTRY entries) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetEntries(DWORD flags, DWORD start, DWORD count, LPPALETTEENTRY entries) = 0;
+    W32_METHODS_IDirectDrawPalette(W32_CXX_METHOD, W32_CXX_METHOD0, IDirectDrawPalette)
 };
 
 struct IDirectDrawSurface : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE AddAttachedSurface(LPDIRECTDRAWSURFACE surface) = 0;
-    virtual HRESULT STDMETHODCALLTYPE AddOverlayDirtyRect(LPRECT rect) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Blt(LPRECT destRect, LPDIRECTDRAWSURFACE src, LPRECT srcRect,
-                                          DWORD flags, LPDDBLTFX fx) = 0;
-    virtual HRESULT STDMETHODCALLTYPE BltBatch(LPDDBLTBATCH batch, DWORD count, DWORD flags) = 0;
-    virtual HRESULT STDMETHODCALLTYPE BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE src, LPRECT srcRect,
-                                              DWORD trans) = 0;
-    virtual HRESULT STDMETHODCALLTYPE DeleteAttachedSurface(DWORD flags, LPDIRECTDRAWSURFACE surface) = 0;
-    virtual HRESULT STDMETHODCALLTYPE EnumAttachedSurfaces(LPVOID context, LPDDENUMSURFACESCALLBACK callback) = 0;
-    virtual HRESULT STDMETHODCALLTYPE EnumOverlayZOrders(DWORD flags, LPVOID context,
-                                                         LPDDENUMSURFACESCALLBACK callback) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Flip(LPDIRECTDRAWSURFACE target, DWORD flags) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetAttachedSurface(LPDDSCAPS caps, LPDIRECTDRAWSURFACE* surface) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetBltStatus(DWORD flags) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetCaps(LPDDSCAPS caps) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetClipper(LPDIRECTDRAWCLIPPER* clipper) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetColorKey(DWORD flags, LPDDCOLORKEY key) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetDC(HDC* dc) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetFlipStatus(DWORD flags) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetOverlayPosition(LPLONG x, LPLONG y) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetPalette(LPDIRECTDRAWPALETTE* palette) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetPixelFormat(LPDDPIXELFORMAT format) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetSurfaceDesc(LPDDSURFACEDESC desc) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTDRAW dd, LPDDSURFACEDESC desc) = 0;
-    virtual HRESULT STDMETHODCALLTYPE IsLost() = 0;
-    virtual HRESULT STDMETHODCALLTYPE Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) = 0;
-    virtual HRESULT STDMETHODCALLTYPE ReleaseDC(HDC dc) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Restore() = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetClipper(LPDIRECTDRAWCLIPPER clipper) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetColorKey(DWORD flags, LPDDCOLORKEY key) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetOverlayPosition(LONG x, LONG y) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetPalette(LPDIRECTDRAWPALETTE palette) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Unlock(LPVOID data) = 0;
-    virtual HRESULT STDMETHODCALLTYPE UpdateOverlay(LPRECT srcRect, LPDIRECTDRAWSURFACE dest, LPRECT destRect,
-                                                    DWORD flags, LPDDOVERLAYFX fx) = 0;
-    virtual HRESULT STDMETHODCALLTYPE UpdateOverlayDisplay(DWORD flags) = 0;
-    virtual HRESULT STDMETHODCALLTYPE UpdateOverlayZOrder(DWORD flags, LPDIRECTDRAWSURFACE reference) = 0;
+    W32_METHODS_IDirectDrawSurface(W32_CXX_METHOD, W32_CXX_METHOD0, IDirectDrawSurface)
 };
 
 struct IDirectDraw : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Compact() = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreatePalette(DWORD flags, LPPALETTEENTRY entries,
-                                                    LPDIRECTDRAWPALETTE* palette, IUnknown* outer) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface,
-                                                    IUnknown* outer) = 0;
-    virtual HRESULT STDMETHODCALLTYPE DuplicateSurface(LPDIRECTDRAWSURFACE surface, LPDIRECTDRAWSURFACE* copy) = 0;
-    virtual HRESULT STDMETHODCALLTYPE EnumDisplayModes(DWORD flags, LPDDSURFACEDESC match, LPVOID context,
-                                                       LPDDENUMMODESCALLBACK callback) = 0;
-    virtual HRESULT STDMETHODCALLTYPE EnumSurfaces(DWORD flags, LPDDSURFACEDESC match, LPVOID context,
-                                                   LPDDENUMSURFACESCALLBACK callback) = 0;
-    virtual HRESULT STDMETHODCALLTYPE FlipToGDISurface() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetCaps(LPDDCAPS driverCaps, LPDDCAPS helCaps) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetDisplayMode(LPDDSURFACEDESC desc) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetFourCCCodes(LPDWORD count, LPDWORD codes) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetGDISurface(LPDIRECTDRAWSURFACE* surface) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetMonitorFrequency(LPDWORD frequency) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetScanLine(LPDWORD line) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetVerticalBlankStatus(LPBOOL inBlank) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Initialize(GUID* guid) = 0;
-    virtual HRESULT STDMETHODCALLTYPE RestoreDisplayMode() = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hwnd, DWORD flags) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD width, DWORD height, DWORD bpp) = 0;
-    virtual HRESULT STDMETHODCALLTYPE WaitForVerticalBlank(DWORD flags, HANDLE event) = 0;
+    W32_METHODS_IDirectDraw(W32_CXX_METHOD, W32_CXX_METHOD0, IDirectDraw)
 };
 
 struct IDirectDraw2 : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Compact() = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreatePalette(DWORD flags, LPPALETTEENTRY entries,
-                                                    LPDIRECTDRAWPALETTE* palette, IUnknown* outer) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface,
-                                                    IUnknown* outer) = 0;
-    virtual HRESULT STDMETHODCALLTYPE DuplicateSurface(LPDIRECTDRAWSURFACE surface, LPDIRECTDRAWSURFACE* copy) = 0;
-    virtual HRESULT STDMETHODCALLTYPE EnumDisplayModes(DWORD flags, LPDDSURFACEDESC match, LPVOID context,
-                                                       LPDDENUMMODESCALLBACK callback) = 0;
-    virtual HRESULT STDMETHODCALLTYPE EnumSurfaces(DWORD flags, LPDDSURFACEDESC match, LPVOID context,
-                                                   LPDDENUMSURFACESCALLBACK callback) = 0;
-    virtual HRESULT STDMETHODCALLTYPE FlipToGDISurface() = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetCaps(LPDDCAPS driverCaps, LPDDCAPS helCaps) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetDisplayMode(LPDDSURFACEDESC desc) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetFourCCCodes(LPDWORD count, LPDWORD codes) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetGDISurface(LPDIRECTDRAWSURFACE* surface) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetMonitorFrequency(LPDWORD frequency) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetScanLine(LPDWORD line) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetVerticalBlankStatus(LPBOOL inBlank) = 0;
-    virtual HRESULT STDMETHODCALLTYPE Initialize(GUID* guid) = 0;
-    virtual HRESULT STDMETHODCALLTYPE RestoreDisplayMode() = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hwnd, DWORD flags) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetDisplayMode(DWORD width, DWORD height, DWORD bpp, DWORD refreshRate,
-                                                     DWORD flags) = 0;
-    virtual HRESULT STDMETHODCALLTYPE WaitForVerticalBlank(DWORD flags, HANDLE event) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetAvailableVidMem(LPDDSCAPS caps, LPDWORD total, LPDWORD free) = 0;
+    W32_METHODS_IDirectDraw2(W32_CXX_METHOD, W32_CXX_METHOD0, IDirectDraw2)
 };
 
+#define W32_CALL(p, name, ...) ((p)->name(__VA_ARGS__))
+#define W32_CALL0(p, name) ((p)->name())
+
+#else
+
+#define W32_C_SLOT(I, ret, name, params) ret(STDMETHODCALLTYPE* name)(I * This, W32_ARGS params);
+#define W32_C_SLOT0(I, ret, name) ret(STDMETHODCALLTYPE* name)(I * This);
+
+typedef struct IUnknownVtbl {
+    W32_METHODS_IUnknown(W32_C_SLOT, W32_C_SLOT0, IUnknown)
+} IUnknownVtbl;
+struct IUnknown {
+    const IUnknownVtbl* lpVtbl;
+};
+
+typedef struct IDirectDrawClipperVtbl {
+    W32_METHODS_IUnknown(W32_C_SLOT, W32_C_SLOT0, IDirectDrawClipper)
+    W32_METHODS_IDirectDrawClipper(W32_C_SLOT, W32_C_SLOT0, IDirectDrawClipper)
+} IDirectDrawClipperVtbl;
+struct IDirectDrawClipper {
+    const IDirectDrawClipperVtbl* lpVtbl;
+};
+
+typedef struct IDirectDrawPaletteVtbl {
+    W32_METHODS_IUnknown(W32_C_SLOT, W32_C_SLOT0, IDirectDrawPalette)
+    W32_METHODS_IDirectDrawPalette(W32_C_SLOT, W32_C_SLOT0, IDirectDrawPalette)
+} IDirectDrawPaletteVtbl;
+struct IDirectDrawPalette {
+    const IDirectDrawPaletteVtbl* lpVtbl;
+};
+
+typedef struct IDirectDrawSurfaceVtbl {
+    W32_METHODS_IUnknown(W32_C_SLOT, W32_C_SLOT0, IDirectDrawSurface)
+    W32_METHODS_IDirectDrawSurface(W32_C_SLOT, W32_C_SLOT0, IDirectDrawSurface)
+} IDirectDrawSurfaceVtbl;
+struct IDirectDrawSurface {
+    const IDirectDrawSurfaceVtbl* lpVtbl;
+};
+
+typedef struct IDirectDrawVtbl {
+    W32_METHODS_IUnknown(W32_C_SLOT, W32_C_SLOT0, IDirectDraw)
+    W32_METHODS_IDirectDraw(W32_C_SLOT, W32_C_SLOT0, IDirectDraw)
+} IDirectDrawVtbl;
+struct IDirectDraw {
+    const IDirectDrawVtbl* lpVtbl;
+};
+
+typedef struct IDirectDraw2Vtbl {
+    W32_METHODS_IUnknown(W32_C_SLOT, W32_C_SLOT0, IDirectDraw2)
+    W32_METHODS_IDirectDraw2(W32_C_SLOT, W32_C_SLOT0, IDirectDraw2)
+} IDirectDraw2Vtbl;
+struct IDirectDraw2 {
+    const IDirectDraw2Vtbl* lpVtbl;
+};
+
+#define W32_CALL(p, name, ...) ((p)->lpVtbl->name((p), __VA_ARGS__))
+#define W32_CALL0(p, name) ((p)->lpVtbl->name(p))
+
 #endif
+
+/* COM calls: made by tools/ansi/names.cmake from the method lists above. */
+#define IUnknown_QueryInterface(p, ...) W32_CALL(p, QueryInterface, __VA_ARGS__)
+#define IUnknown_AddRef(p) W32_CALL0(p, AddRef)
+#define IUnknown_Release(p) W32_CALL0(p, Release)
+#define IDirectDrawClipper_QueryInterface(p, ...) W32_CALL(p, QueryInterface, __VA_ARGS__)
+#define IDirectDrawClipper_AddRef(p) W32_CALL0(p, AddRef)
+#define IDirectDrawClipper_Release(p) W32_CALL0(p, Release)
+#define IDirectDrawClipper_GetClipList(p, ...) W32_CALL(p, GetClipList, __VA_ARGS__)
+#define IDirectDrawClipper_GetHWnd(p, ...) W32_CALL(p, GetHWnd, __VA_ARGS__)
+#define IDirectDrawClipper_Initialize(p, ...) W32_CALL(p, Initialize, __VA_ARGS__)
+#define IDirectDrawClipper_IsClipListChanged(p, ...) W32_CALL(p, IsClipListChanged, __VA_ARGS__)
+#define IDirectDrawClipper_SetClipList(p, ...) W32_CALL(p, SetClipList, __VA_ARGS__)
+#define IDirectDrawClipper_SetHWnd(p, ...) W32_CALL(p, SetHWnd, __VA_ARGS__)
+#define IDirectDrawPalette_QueryInterface(p, ...) W32_CALL(p, QueryInterface, __VA_ARGS__)
+#define IDirectDrawPalette_AddRef(p) W32_CALL0(p, AddRef)
+#define IDirectDrawPalette_Release(p) W32_CALL0(p, Release)
+#define IDirectDrawPalette_GetCaps(p, ...) W32_CALL(p, GetCaps, __VA_ARGS__)
+#define IDirectDrawPalette_GetEntries(p, ...) W32_CALL(p, GetEntries, __VA_ARGS__)
+#define IDirectDrawPalette_Initialize(p, ...) W32_CALL(p, Initialize, __VA_ARGS__)
+#define IDirectDrawPalette_SetEntries(p, ...) W32_CALL(p, SetEntries, __VA_ARGS__)
+#define IDirectDrawSurface_QueryInterface(p, ...) W32_CALL(p, QueryInterface, __VA_ARGS__)
+#define IDirectDrawSurface_AddRef(p) W32_CALL0(p, AddRef)
+#define IDirectDrawSurface_Release(p) W32_CALL0(p, Release)
+#define IDirectDrawSurface_AddAttachedSurface(p, ...) W32_CALL(p, AddAttachedSurface, __VA_ARGS__)
+#define IDirectDrawSurface_AddOverlayDirtyRect(p, ...) W32_CALL(p, AddOverlayDirtyRect, __VA_ARGS__)
+#define IDirectDrawSurface_Blt(p, ...) W32_CALL(p, Blt, __VA_ARGS__)
+#define IDirectDrawSurface_BltBatch(p, ...) W32_CALL(p, BltBatch, __VA_ARGS__)
+#define IDirectDrawSurface_BltFast(p, ...) W32_CALL(p, BltFast, __VA_ARGS__)
+#define IDirectDrawSurface_DeleteAttachedSurface(p, ...) W32_CALL(p, DeleteAttachedSurface, __VA_ARGS__)
+#define IDirectDrawSurface_EnumAttachedSurfaces(p, ...) W32_CALL(p, EnumAttachedSurfaces, __VA_ARGS__)
+#define IDirectDrawSurface_EnumOverlayZOrders(p, ...) W32_CALL(p, EnumOverlayZOrders, __VA_ARGS__)
+#define IDirectDrawSurface_Flip(p, ...) W32_CALL(p, Flip, __VA_ARGS__)
+#define IDirectDrawSurface_GetAttachedSurface(p, ...) W32_CALL(p, GetAttachedSurface, __VA_ARGS__)
+#define IDirectDrawSurface_GetBltStatus(p, ...) W32_CALL(p, GetBltStatus, __VA_ARGS__)
+#define IDirectDrawSurface_GetCaps(p, ...) W32_CALL(p, GetCaps, __VA_ARGS__)
+#define IDirectDrawSurface_GetClipper(p, ...) W32_CALL(p, GetClipper, __VA_ARGS__)
+#define IDirectDrawSurface_GetColorKey(p, ...) W32_CALL(p, GetColorKey, __VA_ARGS__)
+#define IDirectDrawSurface_GetDC(p, ...) W32_CALL(p, GetDC, __VA_ARGS__)
+#define IDirectDrawSurface_GetFlipStatus(p, ...) W32_CALL(p, GetFlipStatus, __VA_ARGS__)
+#define IDirectDrawSurface_GetOverlayPosition(p, ...) W32_CALL(p, GetOverlayPosition, __VA_ARGS__)
+#define IDirectDrawSurface_GetPalette(p, ...) W32_CALL(p, GetPalette, __VA_ARGS__)
+#define IDirectDrawSurface_GetPixelFormat(p, ...) W32_CALL(p, GetPixelFormat, __VA_ARGS__)
+#define IDirectDrawSurface_GetSurfaceDesc(p, ...) W32_CALL(p, GetSurfaceDesc, __VA_ARGS__)
+#define IDirectDrawSurface_Initialize(p, ...) W32_CALL(p, Initialize, __VA_ARGS__)
+#define IDirectDrawSurface_IsLost(p) W32_CALL0(p, IsLost)
+#define IDirectDrawSurface_Lock(p, ...) W32_CALL(p, Lock, __VA_ARGS__)
+#define IDirectDrawSurface_ReleaseDC(p, ...) W32_CALL(p, ReleaseDC, __VA_ARGS__)
+#define IDirectDrawSurface_Restore(p) W32_CALL0(p, Restore)
+#define IDirectDrawSurface_SetClipper(p, ...) W32_CALL(p, SetClipper, __VA_ARGS__)
+#define IDirectDrawSurface_SetColorKey(p, ...) W32_CALL(p, SetColorKey, __VA_ARGS__)
+#define IDirectDrawSurface_SetOverlayPosition(p, ...) W32_CALL(p, SetOverlayPosition, __VA_ARGS__)
+#define IDirectDrawSurface_SetPalette(p, ...) W32_CALL(p, SetPalette, __VA_ARGS__)
+#define IDirectDrawSurface_Unlock(p, ...) W32_CALL(p, Unlock, __VA_ARGS__)
+#define IDirectDrawSurface_UpdateOverlay(p, ...) W32_CALL(p, UpdateOverlay, __VA_ARGS__)
+#define IDirectDrawSurface_UpdateOverlayDisplay(p, ...) W32_CALL(p, UpdateOverlayDisplay, __VA_ARGS__)
+#define IDirectDrawSurface_UpdateOverlayZOrder(p, ...) W32_CALL(p, UpdateOverlayZOrder, __VA_ARGS__)
+#define IDirectDraw_QueryInterface(p, ...) W32_CALL(p, QueryInterface, __VA_ARGS__)
+#define IDirectDraw_AddRef(p) W32_CALL0(p, AddRef)
+#define IDirectDraw_Release(p) W32_CALL0(p, Release)
+#define IDirectDraw_Compact(p) W32_CALL0(p, Compact)
+#define IDirectDraw_CreateClipper(p, ...) W32_CALL(p, CreateClipper, __VA_ARGS__)
+#define IDirectDraw_CreatePalette(p, ...) W32_CALL(p, CreatePalette, __VA_ARGS__)
+#define IDirectDraw_CreateSurface(p, ...) W32_CALL(p, CreateSurface, __VA_ARGS__)
+#define IDirectDraw_DuplicateSurface(p, ...) W32_CALL(p, DuplicateSurface, __VA_ARGS__)
+#define IDirectDraw_EnumDisplayModes(p, ...) W32_CALL(p, EnumDisplayModes, __VA_ARGS__)
+#define IDirectDraw_EnumSurfaces(p, ...) W32_CALL(p, EnumSurfaces, __VA_ARGS__)
+#define IDirectDraw_FlipToGDISurface(p) W32_CALL0(p, FlipToGDISurface)
+#define IDirectDraw_GetCaps(p, ...) W32_CALL(p, GetCaps, __VA_ARGS__)
+#define IDirectDraw_GetDisplayMode(p, ...) W32_CALL(p, GetDisplayMode, __VA_ARGS__)
+#define IDirectDraw_GetFourCCCodes(p, ...) W32_CALL(p, GetFourCCCodes, __VA_ARGS__)
+#define IDirectDraw_GetGDISurface(p, ...) W32_CALL(p, GetGDISurface, __VA_ARGS__)
+#define IDirectDraw_GetMonitorFrequency(p, ...) W32_CALL(p, GetMonitorFrequency, __VA_ARGS__)
+#define IDirectDraw_GetScanLine(p, ...) W32_CALL(p, GetScanLine, __VA_ARGS__)
+#define IDirectDraw_GetVerticalBlankStatus(p, ...) W32_CALL(p, GetVerticalBlankStatus, __VA_ARGS__)
+#define IDirectDraw_Initialize(p, ...) W32_CALL(p, Initialize, __VA_ARGS__)
+#define IDirectDraw_RestoreDisplayMode(p) W32_CALL0(p, RestoreDisplayMode)
+#define IDirectDraw_SetCooperativeLevel(p, ...) W32_CALL(p, SetCooperativeLevel, __VA_ARGS__)
+#define IDirectDraw_SetDisplayMode(p, ...) W32_CALL(p, SetDisplayMode, __VA_ARGS__)
+#define IDirectDraw_WaitForVerticalBlank(p, ...) W32_CALL(p, WaitForVerticalBlank, __VA_ARGS__)
+#define IDirectDraw2_QueryInterface(p, ...) W32_CALL(p, QueryInterface, __VA_ARGS__)
+#define IDirectDraw2_AddRef(p) W32_CALL0(p, AddRef)
+#define IDirectDraw2_Release(p) W32_CALL0(p, Release)
+#define IDirectDraw2_Compact(p) W32_CALL0(p, Compact)
+#define IDirectDraw2_CreateClipper(p, ...) W32_CALL(p, CreateClipper, __VA_ARGS__)
+#define IDirectDraw2_CreatePalette(p, ...) W32_CALL(p, CreatePalette, __VA_ARGS__)
+#define IDirectDraw2_CreateSurface(p, ...) W32_CALL(p, CreateSurface, __VA_ARGS__)
+#define IDirectDraw2_DuplicateSurface(p, ...) W32_CALL(p, DuplicateSurface, __VA_ARGS__)
+#define IDirectDraw2_EnumDisplayModes(p, ...) W32_CALL(p, EnumDisplayModes, __VA_ARGS__)
+#define IDirectDraw2_EnumSurfaces(p, ...) W32_CALL(p, EnumSurfaces, __VA_ARGS__)
+#define IDirectDraw2_FlipToGDISurface(p) W32_CALL0(p, FlipToGDISurface)
+#define IDirectDraw2_GetCaps(p, ...) W32_CALL(p, GetCaps, __VA_ARGS__)
+#define IDirectDraw2_GetDisplayMode(p, ...) W32_CALL(p, GetDisplayMode, __VA_ARGS__)
+#define IDirectDraw2_GetFourCCCodes(p, ...) W32_CALL(p, GetFourCCCodes, __VA_ARGS__)
+#define IDirectDraw2_GetGDISurface(p, ...) W32_CALL(p, GetGDISurface, __VA_ARGS__)
+#define IDirectDraw2_GetMonitorFrequency(p, ...) W32_CALL(p, GetMonitorFrequency, __VA_ARGS__)
+#define IDirectDraw2_GetScanLine(p, ...) W32_CALL(p, GetScanLine, __VA_ARGS__)
+#define IDirectDraw2_GetVerticalBlankStatus(p, ...) W32_CALL(p, GetVerticalBlankStatus, __VA_ARGS__)
+#define IDirectDraw2_Initialize(p, ...) W32_CALL(p, Initialize, __VA_ARGS__)
+#define IDirectDraw2_RestoreDisplayMode(p) W32_CALL0(p, RestoreDisplayMode)
+#define IDirectDraw2_SetCooperativeLevel(p, ...) W32_CALL(p, SetCooperativeLevel, __VA_ARGS__)
+#define IDirectDraw2_SetDisplayMode(p, ...) W32_CALL(p, SetDisplayMode, __VA_ARGS__)
+#define IDirectDraw2_WaitForVerticalBlank(p, ...) W32_CALL(p, WaitForVerticalBlank, __VA_ARGS__)
+#define IDirectDraw2_GetAvailableVidMem(p, ...) W32_CALL(p, GetAvailableVidMem, __VA_ARGS__)
+/* End of COM calls. */
 
 W32_EXTERN_C_BEGIN
 HRESULT WINAPI DirectDrawCreate(GUID* guid, LPDIRECTDRAW* dd, LPUNKNOWN outer);
 HRESULT WINAPI DirectDrawEnumerateA(LPDDENUMCALLBACKA callback, LPVOID context);
 HRESULT WINAPI DirectDrawCreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, LPUNKNOWN outer);
 W32_EXTERN_C_END
+
+/* ANSI names: made by tools/ansi/names.cmake from the A forms above. */
+#define DirectDrawEnumerate DirectDrawEnumerateA
+typedef LPDDENUMCALLBACKA LPDDENUMCALLBACK;
+/* End of ANSI names. */

@@ -158,7 +158,7 @@ constexpr COLORREF PALETTEINDEX(DWORD index) { return 0x01000000u | (index & 0xF
 #define IS_INTRESOURCE(name) ((ULONG_PTR)(name) < 0x10000u)
 #define MAKEINTRESOURCEA(number) W32_NUMBERED_NAME(number)
 #define MAKEINTATOM(atom) W32_NUMBERED_NAME(atom)
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
+
 #define RT_CURSOR MAKEINTRESOURCE(1)
 #define RT_BITMAP MAKEINTRESOURCE(2)
 #define RT_ICON MAKEINTRESOURCE(3)
@@ -277,6 +277,8 @@ inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
 #else
 #define REFGUID const GUID*
 #define REFIID const IID*
+#define REFCLSID const IID*
+#define IsEqualGUID(a, b) (__builtin_memcmp((a), (b), sizeof(GUID)) == 0)
 #endif
 #define IsEqualIID IsEqualGUID
 
@@ -1511,6 +1513,14 @@ void WINAPI Sleep(DWORD milliseconds);
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 void WINAPI OutputDebugStringA(LPCSTR text);
+int WINAPI MulDiv(int number, int numerator, int denominator);
+/* Strings of the ANSI code page; a null pointer reads as an empty string. */
+int WINAPI lstrlenA(LPCSTR text);
+LPSTR WINAPI lstrcpyA(LPSTR to, LPCSTR from);
+LPSTR WINAPI lstrcpynA(LPSTR to, LPCSTR from, int size);
+LPSTR WINAPI lstrcatA(LPSTR to, LPCSTR from);
+int WINAPI lstrcmpA(LPCSTR a, LPCSTR b);
+int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b);
 HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 HRSRC WINAPI FindResourceExA(HMODULE module, LPCSTR type, LPCSTR name, WORD language);
 HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource);
@@ -1640,6 +1650,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI SetCursor(HCURSOR cursor);
+int WINAPI ShowCursor(BOOL show);
 HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 
 /* Metrics, colours and rectangles. */
@@ -1712,3 +1723,86 @@ int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, in
                              UINT usage);
 
 W32_EXTERN_C_END
+
+/* The ANSI build: every call and record with an A form is also reachable by its plain
+   name. The wide forms are not offered, so a build that asks for them stops here. */
+#ifdef UNICODE
+#error "This platform offers the ANSI forms of the API only: build without UNICODE."
+#endif
+typedef char TCHAR;
+typedef LPSTR LPTSTR;
+typedef LPCSTR LPCTSTR;
+#define TEXT(text) text
+
+/* ANSI names: made by tools/ansi/names.cmake from the A forms above. */
+#define CallWindowProc CallWindowProcA
+#define CreateDialogParam CreateDialogParamA
+#define CreateFont CreateFontA
+#define CreateFontIndirect CreateFontIndirectA
+#define CreateWindow CreateWindowA
+#define CreateWindowEx CreateWindowExA
+#define DefDlgProc DefDlgProcA
+#define DefWindowProc DefWindowProcA
+#define DialogBox DialogBoxA
+#define DialogBoxIndirectParam DialogBoxIndirectParamA
+#define DialogBoxParam DialogBoxParamA
+#define DispatchMessage DispatchMessageA
+#define DrawText DrawTextA
+#define ExtTextOut ExtTextOutA
+#define FindResource FindResourceA
+#define FindResourceEx FindResourceExA
+#define GetClassInfoEx GetClassInfoExA
+#define GetDlgItemText GetDlgItemTextA
+#define GetMenuString GetMenuStringA
+#define GetMessage GetMessageA
+#define GetModuleHandle GetModuleHandleA
+#define GetObject GetObjectA
+#define GetTextExtentPoint32 GetTextExtentPoint32A
+#define GetTextMetrics GetTextMetricsA
+#define GetWindowLong GetWindowLongA
+#define GetWindowLongPtr GetWindowLongPtrA
+#define GetWindowText GetWindowTextA
+#define GetWindowTextLength GetWindowTextLengthA
+#define IsDialogMessage IsDialogMessageA
+#define LoadCursor LoadCursorA
+#define LoadIcon LoadIconA
+#define LoadImage LoadImageA
+#define LoadMenu LoadMenuA
+#define LoadMenuIndirect LoadMenuIndirectA
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#define MessageBox MessageBoxA
+#define OutputDebugString OutputDebugStringA
+#define PeekMessage PeekMessageA
+#define PostMessage PostMessageA
+#define RegisterClass RegisterClassA
+#define RegisterClassEx RegisterClassExA
+#define SendDlgItemMessage SendDlgItemMessageA
+#define SendMessage SendMessageA
+#define SetDlgItemText SetDlgItemTextA
+#define SetWindowLong SetWindowLongA
+#define SetWindowLongPtr SetWindowLongPtrA
+#define SetWindowText SetWindowTextA
+#define TextOut TextOutA
+#define UnregisterClass UnregisterClassA
+#define lstrcat lstrcatA
+#define lstrcmp lstrcmpA
+#define lstrcmpi lstrcmpiA
+#define lstrcpy lstrcpyA
+#define lstrcpyn lstrcpynA
+#define lstrlen lstrlenA
+#define wsprintf wsprintfA
+#define wvsprintf wvsprintfA
+typedef CREATESTRUCTA CREATESTRUCT;
+typedef LOGFONTA LOGFONT;
+typedef LPCDLGTEMPLATEA LPCDLGTEMPLATE;
+typedef LPCREATESTRUCTA LPCREATESTRUCT;
+typedef LPDLGITEMTEMPLATEA LPDLGITEMTEMPLATE;
+typedef LPDLGTEMPLATEA LPDLGTEMPLATE;
+typedef LPLOGFONTA LPLOGFONT;
+typedef LPTEXTMETRICA LPTEXTMETRIC;
+typedef LPWNDCLASSA LPWNDCLASS;
+typedef LPWNDCLASSEXA LPWNDCLASSEX;
+typedef TEXTMETRICA TEXTMETRIC;
+typedef WNDCLASSA WNDCLASS;
+typedef WNDCLASSEXA WNDCLASSEX;
+/* End of ANSI names. */

@@ -35,6 +35,7 @@ struct Settings {
     int timeout_seconds = 0; // 0: none
     bool timeout_given = false;
     bool strict = false;
+    bool debug_output = false; // OutputDebugStringA also to standard error
     // Settings of the window host.
     std::string scale = "fit";    // fit, integer, stretch
     std::string filter = "nearest";

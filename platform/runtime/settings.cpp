@@ -211,6 +211,7 @@ bool load_settings_from_environment()
     s.timeout_given = std::getenv("W32_TIMEOUT") != nullptr;
     bool ok = read_number("W32_TIMEOUT", 86400, "whole seconds from 0 to 86400", s.timeout_seconds)
         && read_flag("W32_STRICT", s.strict)
+        && read_flag("W32_DEBUGOUT", s.debug_output)
         && read_choice("W32_SCALE", { "fit", "integer", "stretch" }, "fit, integer or stretch", s.scale)
         && read_choice("W32_FILTER", { "nearest", "linear" }, "nearest or linear", s.filter)
         && read_number("W32_MAXFPS", 1000, "frames per second from 0 to 1000", s.max_fps)

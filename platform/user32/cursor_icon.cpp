@@ -1,6 +1,8 @@
 // Cursors and icons: the system's own (IDC_*, IDI_*) as permanent handles; the program's
-// resources hold none. SetCursor keeps the current cursor, MessageBeep makes no sound.
+// resources hold none. SetCursor keeps the current cursor (NULL hides it, as a ShowCursor
+// count below zero does); MessageBeep makes no sound.
 #include "runtime/rt.h"
+#include "w32/host.h"
 #include "w32/resources.h"
 
 #include <windows.h>
@@ -28,7 +30,21 @@ struct Images {
     std::vector<Image*> cursor_list;
     std::vector<Image*> icon_list;
     HCURSOR current = nullptr;
+    bool null_set = false;  // SetCursor(NULL): no cursor at all over the program's windows
+    int display_count = 0; // ShowCursor's counter: shown while it is not negative
+    bool shown = true;
 };
+
+// The host hears of a change only, so a program that sets its cursor on every WM_SETCURSOR
+// costs it nothing.
+void tell_host_whether_shown(Images& s)
+{
+    bool shown = !s.null_set && s.display_count >= 0;
+    if (shown != s.shown) {
+        s.shown = shown;
+        host::current().show_cursor(shown);
+    }
+}
 
 Images& images()
 {
@@ -102,7 +118,19 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor)
         return call.fail(HCURSOR(nullptr), ERROR_INVALID_CURSOR_HANDLE);
     HCURSOR previous = s.current;
     s.current = cursor;
+    s.null_set = !cursor;
+    tell_host_whether_shown(s);
     return call.result(previous);
+}
+
+int WINAPI ShowCursor(BOOL show)
+{
+    rt::CallTrace call("ShowCursor", show);
+
+    Images& s = images();
+    s.display_count += show ? 1 : -1;
+    tell_host_whether_shown(s);
+    return call.result(s.display_count);
 }
 
 BOOL WINAPI MessageBeep(UINT type)

@@ -6,6 +6,10 @@
 #include "w32/resources.h"
 
 #include <mmsystem.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 namespace user32 {
@@ -86,10 +90,14 @@ DWORD WINAPI GetLastError(void)
     return call.result(rt::last_error());
 }
 
-// No debugger listens; the trace shows what was said.
+// No debugger listens; the trace shows what was said, and W32_DEBUGOUT=1 prints it too.
 void WINAPI OutputDebugStringA(LPCSTR text)
 {
     rt::CallTrace call("OutputDebugStringA", rt::Text { text });
+    if (text && rt::settings().debug_output) {
+        std::string utf8 = rt::cp1252_to_utf8(text, strlen(text));
+        std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    }
     call.finish_void();
 }
 
@@ -201,4 +209,112 @@ DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource)
     if (!entry)
         return call.fail(DWORD(0), ERROR_RESOURCE_DATA_NOT_FOUND);
     return call.result(static_cast<DWORD>(entry->size));
+}
+
+// ---------------------------------------------------------------------------------------
+// Arithmetic and strings of the ANSI code page.
+
+int WINAPI MulDiv(int number, int numerator, int denominator)
+{
+    rt::CallTrace call("MulDiv", number, numerator, denominator);
+
+    if (denominator == 0)
+        return call.result(-1);
+    // The exact product, rounded half away from zero; -1 when the result does not fit.
+    long long product = static_cast<long long>(number) * numerator;
+    long long half = (denominator < 0 ? -static_cast<long long>(denominator) : denominator) / 2;
+    bool negative = (product < 0) != (denominator < 0);
+    long long magnitude = (product < 0 ? -product : product) + half;
+    long long quotient = magnitude / (denominator < 0 ? -static_cast<long long>(denominator) : denominator);
+    long long result = negative ? -quotient : quotient;
+    if (result > INT_MAX || result < INT_MIN)
+        return call.result(-1);
+    return call.result(static_cast<int>(result));
+}
+
+namespace {
+
+// The letters of code page 1252 in their lower case, as CharLowerA makes them.
+unsigned char lower_1252(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<unsigned char>(c + 0x20);
+    if (c == 0x8A || c == 0x8C || c == 0x8E)
+        return static_cast<unsigned char>(c + 0x10);
+    if (c == 0x9F)
+        return 0xFF;
+    return c;
+}
+
+// Word order as lstrcmp gives it: letters compare without regard to case first, and only
+// strings that differ in nothing else put the lower case first.
+int compare_text(const char* a, const char* b, bool ignore_case)
+{
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a ? a : "");
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b ? b : "");
+    int tie = 0;
+    for (;; ++x, ++y) {
+        unsigned char lx = lower_1252(*x), ly = lower_1252(*y);
+        if (lx != ly)
+            return lx < ly ? -1 : 1;
+        if (!*x)
+            return ignore_case ? 0 : tie;
+        if (!tie && *x != *y)
+            tie = *x == lx ? -1 : 1; // the lower-case one first
+    }
+}
+
+}
+
+int WINAPI lstrlenA(LPCSTR text)
+{
+    rt::CallTrace call("lstrlenA", rt::Text { text });
+    return call.result(text ? static_cast<int>(strlen(text)) : 0);
+}
+
+LPSTR WINAPI lstrcpyA(LPSTR to, LPCSTR from)
+{
+    rt::CallTrace call("lstrcpyA", static_cast<const void*>(to), rt::Text { from });
+
+    if (!to || !from)
+        return call.fail(LPSTR(nullptr), ERROR_INVALID_PARAMETER);
+    memmove(to, from, strlen(from) + 1);
+    return call.result(to);
+}
+
+LPSTR WINAPI lstrcpynA(LPSTR to, LPCSTR from, int size)
+{
+    rt::CallTrace call("lstrcpynA", static_cast<const void*>(to), rt::Text { from }, size);
+
+    if (!to || !from || size < 0)
+        return call.fail(LPSTR(nullptr), ERROR_INVALID_PARAMETER);
+    if (size == 0)
+        return call.result(to);
+    // At most size - 1 characters, and always the terminating NUL.
+    size_t n = strnlen(from, static_cast<size_t>(size) - 1);
+    memmove(to, from, n);
+    to[n] = '\0';
+    return call.result(to);
+}
+
+LPSTR WINAPI lstrcatA(LPSTR to, LPCSTR from)
+{
+    rt::CallTrace call("lstrcatA", rt::Text { to }, rt::Text { from });
+
+    if (!to || !from)
+        return call.fail(LPSTR(nullptr), ERROR_INVALID_PARAMETER);
+    memmove(to + strlen(to), from, strlen(from) + 1);
+    return call.result(to);
+}
+
+int WINAPI lstrcmpA(LPCSTR a, LPCSTR b)
+{
+    rt::CallTrace call("lstrcmpA", rt::Text { a }, rt::Text { b });
+    return call.result(compare_text(a, b, false));
+}
+
+int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b)
+{
+    rt::CallTrace call("lstrcmpiA", rt::Text { a }, rt::Text { b });
+    return call.result(compare_text(a, b, true));
 }

@@ -77,3 +77,64 @@ TEST(Metrics, ScreenSizeFollowsTheDisplayMode)
 }
 
 }
+
+namespace {
+
+struct MulDivCase {
+    int number, numerator, denominator, expected;
+};
+
+TEST(SmallCalls, MulDivRoundsHalfAwayFromZeroAndAnswersMinusOneWhenItCannot)
+{
+    const MulDivCase cases[] = {
+        { 5, 1, 2, 3 },      { -5, 1, 2, -3 },     { 5, -1, 2, -3 },   { 7, 1, 3, 2 },
+        { 8, 1, 3, 3 },      { 10, 10, -4, -25 },  { 3, 0, 7, 0 },     { 1, 1, 0, -1 },
+        { 0x7FFFFFFF, 2, 2, 0x7FFFFFFF },           { 0x7FFFFFFF, 2, 1, -1 },
+        { 96, 12, 72, 16 }, // points to pixels at 96 dpi
+    };
+    for (const MulDivCase& c : cases)
+        EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.expected)
+            << c.number << " * " << c.numerator << " / " << c.denominator;
+}
+
+TEST(SmallCalls, StringsOfTheCodePage)
+{
+    char buffer[16] = "";
+    EXPECT_EQ(lstrlenA(nullptr), 0);
+    EXPECT_EQ(lstrcpyA(buffer, "Gl\xFD"), buffer);
+    EXPECT_EQ(lstrcatA(buffer, "gga"), buffer);
+    EXPECT_STREQ(buffer, "Gl\xFDgga");
+    EXPECT_EQ(lstrlenA(buffer), 6);
+    EXPECT_EQ(lstrcpynA(buffer, "abcdef", 4), buffer);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(lstrcpyA(nullptr, "x"), nullptr);
+
+    // Case matters only between strings that differ in nothing else, lower case first.
+    const struct { const char *a, *b; int cmp, cmpi; } order[] = {
+        { "apple", "Banana", -1, -1 }, { "a", "A", -1, 0 },       { "Zebra", "apple", 1, 1 },
+        { "\xC9tude", "\xE9TUDE", 1, 0 }, { "", nullptr, 0, 0 }, { "ab", "abc", -1, -1 },
+    };
+    for (const auto& c : order) {
+        EXPECT_EQ(lstrcmpA(c.a, c.b), c.cmp) << c.a;
+        EXPECT_EQ(lstrcmpiA(c.a, c.b), c.cmpi) << c.a;
+    }
+}
+
+TEST_F(Kernel, NoCursorWhileHiddenOrSetToNull)
+{
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    int count = ShowCursor(TRUE) - 1; // whatever it was, shown from here
+    ShowCursor(FALSE);
+    m_host->cursor_shown.clear();
+    EXPECT_EQ(ShowCursor(FALSE), count - 1);
+    EXPECT_EQ(ShowCursor(FALSE), count - 2);
+    EXPECT_EQ(ShowCursor(TRUE), count - 1);
+    EXPECT_EQ(ShowCursor(TRUE), count);
+    EXPECT_EQ(SetCursor(nullptr), arrow);
+    EXPECT_EQ(SetCursor(nullptr), nullptr);
+    EXPECT_EQ(SetCursor(arrow), nullptr);
+    EXPECT_THAT(m_host->cursor_shown, testing::ElementsAre(false, true, false, true));
+}
+
+}

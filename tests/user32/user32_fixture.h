@@ -158,7 +158,10 @@ public:
         }
     }
 
+    void show_cursor(bool shown) override { cursor_shown.push_back(shown); }
+
     std::deque<host::Event> events;
+    std::vector<bool> cursor_shown; // what the host was told, in order
     int polls = 0;
     int idle_waits = 0;
 };

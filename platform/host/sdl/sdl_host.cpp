@@ -41,6 +41,7 @@ public:
     bool next_event(Event& event) override;
     void wait_for_input(int ms) override;
     void frame_presented() override;
+    void show_cursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
     void shut_down() override;
 
 private:

@@ -49,6 +49,8 @@ public:
     virtual void wait_for_input(int ms) = 0;
     // A frame reached the screen: a blit onto the primary surface or a flip.
     virtual void frame_presented() {}
+    // The program showed or hid the mouse cursor over its window (ShowCursor, SetCursor(NULL)).
+    virtual void show_cursor(bool shown) { (void)shown; }
     // Called when the run ends normally, so the host can close its window and finish its files.
     virtual void shut_down() {}
     // Lets `ms` milliseconds of real time pass (the real clock's waits); the web host keeps

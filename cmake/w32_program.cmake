@@ -1,0 +1,40 @@
+# w32_add_program(NAME SOURCES file... [RESOURCES script.rc] [INCLUDES dir...])
+#
+# Builds a program written for Windows against the platform: its sources see the API's
+# headers (windows.h, ddraw.h, windowsx.h, mmsystem.h), their own INCLUDES and the standard
+# library, nothing else; its resource script is compiled into the program; the platform
+# supplies main, which starts the host and calls WinMain.
+function(w32_add_program name)
+  cmake_parse_arguments(PROGRAM "" "" "SOURCES;RESOURCES;INCLUDES" ${ARGN})
+  if(NOT PROGRAM_SOURCES)
+    message(FATAL_ERROR "w32_add_program(${name}): no SOURCES")
+  endif()
+  list(LENGTH PROGRAM_RESOURCES scripts)
+  if(scripts GREATER 1)
+    message(FATAL_ERROR "w32_add_program(${name}): one resource script per program; #include the others from it")
+  endif()
+  add_executable(${name} ${PROGRAM_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROGRAM_INCLUDES})
+  target_link_libraries(${name} PRIVATE w32_api w32_entry w32_platform)
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  if(PROGRAM_RESOURCES)
+    w32_add_resources(${name}_resources ${PROGRAM_RESOURCES})
+    target_link_libraries(${name} PRIVATE ${name}_resources)
+  endif()
+endfunction()
+
+# The compiled form of a resource script as an object library of its own, so tests can link
+# a program's resources without the program. Everything in the script's folder counts as
+# its input: scripts include headers and name bitmaps beside them.
+function(w32_add_resources target script)
+  get_filename_component(script ${script} ABSOLUTE)
+  get_filename_component(folder ${script} DIRECTORY)
+  file(GLOB inputs CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*.rc ${folder}/*.bmp)
+  set(output ${CMAKE_BINARY_DIR}/generated/${target}.cpp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND skelvane-rc ${script} ${output}
+    DEPENDS skelvane-rc ${script} ${inputs}
+    COMMENT "Compiling resources of ${script}")
+  add_library(${target} OBJECT ${output})
+  target_include_directories(${target} PRIVATE ${W32_PLATFORM_INCLUDE_DIR})
+endfunction()
