@@ -34,7 +34,7 @@ list(FILTER W32_SOURCES EXCLUDE REGEX "platform/runtime/main\\.cpp$")
 # The browser's glyph source is the table; PNGs are written without libpng.
 list(FILTER W32_SOURCES EXCLUDE REGEX "platform/gdi32/glyphs_freetype\\.cpp$")
 list(FILTER W32_SOURCES EXCLUDE REGEX "platform/host/png_writer\\.cpp$")
-add_library(w32 STATIC ${W32_SOURCES} ${RES_CPP} ${GLYPHS_CPP})
+add_library(w32 STATIC ${W32_SOURCES} ${GLYPHS_CPP})
 target_include_directories(w32 PUBLIC platform/include platform)
 target_compile_options(w32 PRIVATE ${WARNINGS})
 target_compile_definitions(w32 PRIVATE W32_HAVE_WEB=1)
@@ -49,7 +49,8 @@ target_compile_options(skelvane_app PRIVATE ${WARNINGS} -fno-exceptions)
 # says why not a worker); main's exit code reaches the page through Module.onExit. Static
 # data starts above 64 KiB: the API tells a string from a resource number or an atom by its
 # value, and no real pointer may look like one.
-add_executable(skelvane platform/runtime/main.cpp)
+# The resources register themselves as the program starts, so they are linked with it.
+add_executable(skelvane platform/runtime/main.cpp ${RES_CPP})
 target_compile_options(skelvane PRIVATE ${WARNINGS})
 target_link_libraries(skelvane PRIVATE -Wl,--whole-archive skelvane_app -Wl,--no-whole-archive w32)
 target_link_options(skelvane PRIVATE
