@@ -14,10 +14,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,11 +61,17 @@ struct Run {
     std::string error;
 };
 
+// A fresh folder under TMPDIR (or /tmp) for the scripts and the program's standard error.
 std::string temp_folder()
 {
-    char pattern[] = "/tmp/skelvane-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made ? made : "/tmp";
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::string pattern = ((error ? std::filesystem::path("/tmp") : base) / "skelvane-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "bench_frame: cannot make a folder like %s: %s\n", pattern.c_str(), std::strerror(errno));
+        std::exit(1);
+    }
+    return pattern;
 }
 
 std::string write_script(const std::string& folder, const std::string& name, int frames)
@@ -343,8 +351,8 @@ int main(int argc, char** argv)
             << table.str();
     }
     SDL_Quit();
-    std::string cleanup = "rm -rf '" + folder + "'";
-    if (folder.rfind("/tmp/skelvane-bench-", 0) == 0 && std::system(cleanup.c_str()) != 0)
+    std::error_code removing;
+    if (std::filesystem::remove_all(folder, removing) == static_cast<std::uintmax_t>(-1) || removing)
         std::fprintf(stderr, "bench_frame: could not remove %s\n", folder.c_str());
     return 0;
 }

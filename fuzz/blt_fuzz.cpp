@@ -19,6 +19,7 @@
 #include <ddraw.h>
 #include <windows.h>
 
+#include "ddraw_support.h"
 #include "pixels/kernels.h"
 #include "w32/test.h"
 
@@ -33,28 +34,9 @@
 
 namespace {
 
-constexpr px::Format k_formats[] = { px::Format::Index8, px::Format::Rgb555, px::Format::Rgb565, px::Format::Rgb888,
-                                     px::Format::Xrgb8888 };
+using fuzz::k_formats;
 
 enum class Op { Fill, Copy, KeySrc, KeyOverride };
-
-DDPIXELFORMAT pixel_format(px::Format format)
-{
-    DDPIXELFORMAT pf;
-    std::memset(&pf, 0, sizeof pf);
-    pf.dwSize = sizeof pf;
-    pf.dwRGBBitCount = static_cast<DWORD>(px::bits_per_pixel(format));
-    if (format == px::Format::Index8) {
-        pf.dwFlags = DDPF_PALETTEINDEXED8;
-        return pf;
-    }
-    px::Masks masks = px::masks_of(format);
-    pf.dwFlags = DDPF_RGB;
-    pf.dwRBitMask = masks.red;
-    pf.dwGBitMask = masks.green;
-    pf.dwBBitMask = masks.blue;
-    return pf;
-}
 
 struct Memory {
     std::vector<uint8_t> bytes; // pitch * height, as Lock shows them
@@ -68,11 +50,7 @@ struct Memory {
     }
 };
 
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "blt_fuzz: %s\n", what);
-    __builtin_trap();
-}
+[[noreturn]] void fail(const char* what) { fuzz::fail("blt_fuzz", what); }
 
 // Fills the surface's memory, padding included, from the input, and returns what it holds.
 Memory paint(IDirectDrawSurface* surface, px::Format format, FuzzedDataProvider& input)
@@ -280,16 +258,8 @@ struct Objects {
 
 IDirectDrawSurface* make_surface(IDirectDraw* dd, int width, int height, px::Format format)
 {
-    DDSURFACEDESC desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    desc.dwWidth = static_cast<DWORD>(width);
-    desc.dwHeight = static_cast<DWORD>(height);
-    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-    desc.ddpfPixelFormat = pixel_format(format);
-    IDirectDrawSurface* surface = nullptr;
-    if (dd->CreateSurface(&desc, &surface, nullptr) != DD_OK || !surface)
+    IDirectDrawSurface* surface = fuzz::make_surface(dd, width, height, format);
+    if (!surface)
         fail("CreateSurface failed");
     return surface;
 }

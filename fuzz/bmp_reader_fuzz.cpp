@@ -8,28 +8,13 @@
 //   build/bmp_reader_fuzz -max_total_time=30 fuzz/corpus/bmp
 // The seeds in fuzz/corpus/bmp are the files the reader's tests build, written by
 //   SKELVANE_BMP_CORPUS=fuzz/corpus/bmp build/test_gdi32 --gtest_filter='Files/*'
+#include "bmp_limits.h"
 #include "gdi32/bmp_reader.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-// A few bytes of RLE may describe a picture of up to max_bmp_pixels, and zeroing that much
-// memory per input would slow the fuzzer a hundredfold. Sizes between this cap and the
-// bound add no new paths (the unit tests take the bound itself), so such inputs are skipped.
-constexpr int64_t fuzz_pixel_cap = int64_t { 1 } << 22;
-
-int64_t claimed_pixels(const uint8_t* data, size_t size)
-{
-    auto read16 = [&](size_t at) { return int64_t { data[at] } | int64_t { data[at + 1] } << 8; };
-    auto read32 = [&](size_t at) { return static_cast<int32_t>(read16(at) | read16(at + 2) << 16); };
-    if (size < 26)
-        return 0;
-    if (read32(14) == 12)
-        return read16(18) * read16(20);
-    return std::llabs(int64_t { read32(18) }) * std::llabs(int64_t { read32(22) });
-}
 
 bool keeps_promises(const gdi::DecodedBitmap& bitmap)
 {
@@ -54,8 +39,7 @@ bool keeps_promises(const gdi::DecodedBitmap& bitmap)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    int64_t pixels = claimed_pixels(data, size);
-    if (pixels > fuzz_pixel_cap && pixels <= gdi::max_bmp_pixels)
+    if (fuzz::bmp_too_large_to_fuzz(data, size))
         return 0;
 
     gdi::DecodedBitmap bitmap;

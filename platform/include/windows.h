@@ -1589,6 +1589,8 @@ int WINAPI ReleaseDC(HWND hwnd, HDC dc);
 BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
 #define RDW_INVALIDATE 0x0001
 #define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_ERASENOW 0x0200
 #define RDW_FRAME 0x0400
 #define RDW_UPDATENOW 0x0100
 #define RDW_ALLCHILDREN 0x0080

@@ -299,6 +299,30 @@ void validate(Window& window)
     window.erase_pending = false;
 }
 
+void validate_part(Window& window, const RECT* rect)
+{
+    if (!rect || contains(*rect, window.update)) {
+        validate(window);
+        return;
+    }
+    // The update region is kept as a bounding box: a validated band across a whole side
+    // shrinks it, anything else leaves it as it was.
+    RECT& u = window.update;
+    if (rect->left <= u.left && rect->right >= u.right) {
+        if (rect->top <= u.top && rect->bottom > u.top)
+            u.top = rect->bottom;
+        else if (rect->bottom >= u.bottom && rect->top < u.bottom)
+            u.bottom = rect->top;
+    } else if (rect->top <= u.top && rect->bottom >= u.bottom) {
+        if (rect->left <= u.left && rect->right > u.left)
+            u.left = rect->right;
+        else if (rect->right >= u.right && rect->left < u.right)
+            u.right = rect->left;
+    }
+    if (rect_empty(u))
+        validate(window);
+}
+
 void erase_now(HWND hwnd)
 {
     for_each_shown_in_tree(hwnd, [](HWND h, Window&) {
@@ -459,28 +483,10 @@ BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect)
     Window* window = find_window(hwnd);
     if (!window)
         return call.fail(FALSE, ERROR_INVALID_WINDOW_HANDLE);
-    if (!rect || contains(*rect, window->update)) {
-        validate(*window);
-        return call.result(TRUE);
-    }
-    // The update region is kept as a bounding box: a validated band across a whole side
-    // shrinks it, anything else leaves it as it was.
-    RECT& u = window->update;
-    if (rect->left <= u.left && rect->right >= u.right) {
-        if (rect->top <= u.top && rect->bottom > u.top)
-            u.top = rect->bottom;
-        else if (rect->bottom >= u.bottom && rect->top < u.bottom)
-            u.bottom = rect->top;
-    } else if (rect->top <= u.top && rect->bottom >= u.bottom) {
-        if (rect->left <= u.left && rect->right > u.left)
-            u.left = rect->right;
-        else if (rect->right >= u.right && rect->left < u.right)
-            u.right = rect->left;
-    }
-    if (rect_empty(u))
-        validate(*window);
+    validate_part(*window, rect);
     return call.result(TRUE);
 }
+
 
 BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase)
 {
@@ -501,11 +507,12 @@ BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
 {
     rt::CallTrace call("RedrawWindow", hwnd, rect, region, flags);
 
-    constexpr UINT k_validate = 0x0008;
-    constexpr UINT k_erase_now = 0x0200;
     Window* window = hwnd ? find_window(hwnd) : &desktop();
     if (!window)
         return call.fail(FALSE, ERROR_INVALID_WINDOW_HANDLE);
+    // The platform makes no regions, so no handle given here can name one.
+    if (region)
+        return call.fail(FALSE, ERROR_INVALID_HANDLE);
     std::vector<HWND> targets;
     if (flags & RDW_ALLCHILDREN)
         collect_tree(*window, targets);
@@ -518,10 +525,10 @@ BOOL WINAPI RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
         const RECT* area = h == window->handle ? rect : nullptr;
         if (flags & RDW_INVALIDATE)
             invalidate(*w, area, (flags & RDW_ERASE) != 0, (flags & RDW_FRAME) != 0);
-        else if (flags & k_validate)
-            validate(*w);
+        else if (flags & RDW_VALIDATE)
+            validate_part(*w, area);
     }
-    if (flags & (RDW_UPDATENOW | k_erase_now))
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
         erase_now(window->handle);
     if (flags & RDW_UPDATENOW) {
         if (window->is_desktop)

@@ -19,6 +19,8 @@ void invalidate_everything();
 // of the desktop, after a window moved away from there or went.
 void expose_screen_area(const RECT& screen, const Window* above);
 void validate(Window& window);
+// Takes `rect` (client coordinates; null for all of it) out of the window's update region.
+void validate_part(Window& window, const RECT* rect);
 
 // Sends the WM_NCPAINT and WM_ERASEBKGND that are owed now, to the window and (children
 // first invalidated with it) its children; WM_PAINT stays for later.

@@ -6,7 +6,18 @@ set -euo pipefail
 SKELVANE=$(readlink -f "$1")
 SOURCE=$(readlink -f "$2")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/skelvane-e2e.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+# A run whose pictures could not be compared did not show what it was written to show, so
+# CTest reports it as skipped (77), not as passed.
+finish() {
+  local status=$?
+  rm -rf "$WORK"
+  if [ "$status" = 0 ] && [ -n "${PICTURES_NOT_COMPARED:-}" ]; then
+    echo "skipped: no $REFERENCE_FONT, so${PICTURES_NOT_COMPARED} were not compared"
+    exit 77
+  fi
+  exit "$status"
+}
+trap finish EXIT
 cd "$WORK"
 
 fail() {
@@ -71,7 +82,7 @@ expect_picture() {
   local part="part-${2}"
   [ -f "$shot" ] || fail "no screenshot $shot"
   if [ ! -f "$REFERENCE_FONT" ]; then
-    echo "note: $shot not compared with $2: no $REFERENCE_FONT"
+    PICTURES_NOT_COMPARED="${PICTURES_NOT_COMPARED:-} $shot"
     return
   fi
   convert "$shot" -crop "$geometry" +repage -strip "$part" || fail "cannot cut $geometry out of $shot"

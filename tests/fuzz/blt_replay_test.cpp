@@ -1,6 +1,6 @@
 // Every input of fuzz/corpus/blt/ through the Blt target's checks (see replay.h). The target
-// reads its input through LLVM's FuzzedDataProvider, which only clang's headers carry, so the
-// rows exist in clang builds (the sanitizer build among them).
+// reads its input through LLVM's FuzzedDataProvider, which the build finds among clang's
+// headers; without clang installed there are no rows.
 #if __has_include(<fuzzer/FuzzedDataProvider.h>)
 
 #define LLVMFuzzerTestOneInput replay_blt_one_input

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -77,13 +78,18 @@ inline void register_folder(const std::string& suite, const std::filesystem::pat
                               [=]() -> testing::Test* { return new ReplayInput(run, initialize, file); });
 }
 
-// Registers the rows of a target; returns true so that a static initialiser can call it.
-inline bool register_target(const char* target, OneInput run, Initialize initialize = nullptr)
+// Registers the rows of a target, and those of the corpora of `shared` (targets that read the
+// same format), whose rows are named after their folder; returns true so that a static
+// initialiser can call it.
+inline bool register_target(const char* target, OneInput run, Initialize initialize = nullptr,
+                            std::initializer_list<const char*> shared = {})
 {
     const std::filesystem::path root = SKELVANE_SOURCE_DIR;
     const std::string suite = std::string("FuzzCorpus_") + target;
     register_folder(suite, root / "fuzz" / "corpus" / target, "", run, initialize);
     register_folder(suite, root / "fuzz" / "open" / target, "DISABLED_", run, initialize);
+    for (const char* other : shared)
+        register_folder(suite, root / "fuzz" / "corpus" / other, (std::string(other) + "_").c_str(), run, initialize);
     return true;
 }
 

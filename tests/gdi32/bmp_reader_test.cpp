@@ -357,8 +357,8 @@ class BmpReadFile : public testing::TestWithParam<FileCase> {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/bmp_reader_test.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
+        std::string name = (std::filesystem::temp_directory_path() / "bmp_reader_test.XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
         m_folder = name;
     }
     void TearDown() override { std::filesystem::remove_all(m_folder); }

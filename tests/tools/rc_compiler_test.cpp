@@ -517,8 +517,8 @@ protected:
         tool = SKELVANE_BINARY_DIR "/skelvane-rc";
         if (!std::filesystem::exists(tool))
             GTEST_SKIP() << "no " << tool;
-        char pattern[] = "/tmp/skelvane-rc-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "skelvane-rc-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
 

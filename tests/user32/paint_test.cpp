@@ -137,4 +137,31 @@ TEST_F(Painting, TheDesktopShowsItsColourWhereNoWindowIs)
     EXPECT_EQ(pixel(400, 300), RGB(255, 255, 255));
 }
 
+
+// RedrawWindow takes its rectangle for validating as for invalidating, and refuses a region
+// handle, which this platform never gives out, without touching the update region.
+TEST_F(Painting, RedrawWindowValidatesItsRectangleAndRefusesARegion)
+{
+    HWND hwnd = shown_window();
+    UpdateWindow(hwnd);
+    RECT part { 10, 10, 60, 40 };
+    ASSERT_TRUE(RedrawWindow(hwnd, &part, nullptr, RDW_INVALIDATE));
+    RECT top_band { 0, 0, 300, 20 };
+    ASSERT_TRUE(RedrawWindow(hwnd, &top_band, nullptr, RDW_VALIDATE));
+    const RECT left { 10, 20, 60, 40 };
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
+    EXPECT_TRUE(EqualRect(&update, &left));
+
+    SetLastError(0);
+    HRGN region = reinterpret_cast<HRGN>(static_cast<uintptr_t>(0x1234));
+    EXPECT_FALSE(RedrawWindow(hwnd, nullptr, region, RDW_INVALIDATE | RDW_ERASE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    ASSERT_TRUE(GetUpdateRect(hwnd, &update, FALSE));
+    EXPECT_TRUE(EqualRect(&update, &left));
+
+    ASSERT_TRUE(RedrawWindow(hwnd, nullptr, nullptr, RDW_VALIDATE));
+    EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
+}
+
 }
