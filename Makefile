@@ -1,34 +1,21 @@
 # Entry points; the build itself is CMake under build/.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
-PACKAGES = cmake g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-           libfreetype-dev libfontconfig1-dev fonts-dejavu-core libpng-dev \
-           libsdl2-dev libpixman-1-dev libhwy-dev xvfb xdotool imagemagick valgrind libclang-rt-14-dev
-# The browser build and its test.
-WEB_PACKAGES = emscripten chromium
 
-.PHONY: all build test run bench deps web-deps web serve-web test-sanitize fuzz soak fault-sweep header-names clean
+.PHONY: all build test run bench deps deps-run web-deps web serve-web test-sanitize fuzz soak fault-sweep header-names clean
 
 all: build
 
-# Installs only what is missing, and says nothing when everything is there.
+# Each installs only what is missing (tools/deps.sh), and says nothing when all is there:
+# deps-run what building and starting the demo takes, deps the test and bench tools too.
+deps-run:
+	@bash tools/deps.sh run
 deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
-	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing >/dev/null; \
-	fi
-
-# Emscripten and Chromium where apt can install them; the browser test skips where it could not.
+	@bash tools/deps.sh test
+# Emscripten and Chromium for the browser build and its test, which skips where apt could
+# not install them.
 web-deps:
-	@missing=$$(for p in $(WEB_PACKAGES); do dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:" $$missing; \
-	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
-	  ($$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing >/dev/null) \
-	    || echo "web-deps: $$missing could not be installed; the browser build and its test are left out"; \
-	fi
+	@bash tools/deps.sh web || echo "The browser build and its test are left out: emscripten or chromium is missing."
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -36,12 +23,16 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
 
+# Configured again, so a build directory made by `make run` before the test tools were
+# installed picks them up.
 test: deps web-deps
+	cmake -S . -B $(BUILD) >/dev/null
 	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-run: deps
-	$(MAKE) build
+run: deps-run
+	@$(MAKE) --no-print-directory $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target skelvane
 	@bash tools/run.sh $(BUILD)
 
 bench: deps web-deps
@@ -50,8 +41,9 @@ bench: deps web-deps
 
 # The static site: the program and the platform in WebAssembly, run by the page in site/.
 WEB_BUILD ?= build-web
-web: deps web-deps
-	$(MAKE) build
+web: deps-run
+	@bash tools/deps.sh web
+	@$(MAKE) --no-print-directory $(BUILD)/CMakeCache.txt
 	@bash platform/host/web/build.sh $(BUILD) $(WEB_BUILD) $(JOBS)
 	@echo "The site is in $(WEB_BUILD)/site/"
 

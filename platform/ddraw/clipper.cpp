@@ -45,7 +45,7 @@ Clipper::Clipper()
           { static_cast<IDirectDrawClipper*>(this) });
 }
 
-HRESULT create_clipper(const rt::CallTrace& call, DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer)
+HRESULT create_clipper(rt::CallTrace& call, DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer)
 {
     if (!clipper)
         return DDERR_INVALIDPARAMS;

@@ -431,7 +431,7 @@ private:
 
 // What DirectDrawCreateClipper and IDirectDraw::CreateClipper both do once their caller is
 // checked: check the request and make the clipper into *clipper. `call` is the caller's own.
-HRESULT create_clipper(const rt::CallTrace& call, DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer);
+HRESULT create_clipper(rt::CallTrace& call, DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer);
 
 // ---------------------------------------------------------------------------------------
 // Rectangles.

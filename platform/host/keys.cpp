@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <strings.h>
+
 #include <cctype>
 
 namespace host {
@@ -81,11 +83,22 @@ bool key_by_name(const std::string& name, KeyInfo& key)
         return false;
     }
     for (const NamedKey& named : s_named)
-        if (name == named.name) {
+        if (strcasecmp(name.c_str(), named.name) == 0) {
             key = { named.vk, named.scan, named.extended, named.ch };
             return true;
         }
     return false;
+}
+
+std::string key_names()
+{
+    std::string out = "A..Z, 0..9";
+    for (const NamedKey& named : s_named) {
+        bool function_key = named.name[0] == 'F' && std::isdigit(static_cast<unsigned char>(named.name[1]));
+        if (!function_key)
+            out += std::string(", ") + named.name;
+    }
+    return out + ", F1..F12";
 }
 
 KeyInfo key_by_vk(unsigned vk)

@@ -12,9 +12,11 @@ struct KeyInfo {
     char32_t ch = 0; // the character the key types without modifiers, 0 for none
 };
 
-// "A".."Z" (any case), "0".."9", Return, Escape, Tab, Space, Up, Down, Left, Right, Home,
-// End, F1..F12, Alt, Shift, Ctrl, Backspace, Delete, Insert, PageUp, PageDown.
+// "A".."Z", "0".."9", Return, Escape, Tab, Space, Up, Down, Left, Right, Home, End, F1..F12,
+// Alt, Shift, Ctrl, Backspace, Delete, Insert, PageUp, PageDown; in any case.
 bool key_by_name(const std::string& name, KeyInfo& key);
+// The names key_by_name knows, as a list for messages.
+std::string key_names();
 // The scan code and extended flag of a virtual key, for hosts that know only the key.
 KeyInfo key_by_vk(unsigned vk);
 

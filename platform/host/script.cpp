@@ -157,7 +157,8 @@ bool Script::parse_line(const std::string& line, int number, Command& command, s
             std::string part = name.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
             KeyInfo key;
             if (part.empty() || !key_by_name(part, key)) {
-                error = "unknown key '" + part + "' in '" + name + "'";
+                error = "unknown key '" + part + "' in '" + name + "'; the keys are " + key_names()
+                    + ", joined with '+' to hold modifiers (Alt+F4, Ctrl+Shift+Tab)";
                 return false;
             }
             keys.push_back(key);
@@ -259,8 +260,19 @@ bool Script::next(Event& event)
                 m_waiting = true;
                 m_frames_target = frames_presented() + static_cast<uint64_t>(command.number);
                 m_started_real_ms = real_ms();
+                m_frames_seen = frames_presented();
+                m_modal_stalls = 0;
             }
             if (frames_presented() < m_frames_target) {
+                // A modal loop asks again once it has sent its idle message; a program that
+                // presented nothing by then, with no timer to wake it, presents nothing until
+                // the loop ends, on a virtual clock that only `wait` moves.
+                const char* modal = rt::modal_wait();
+                m_modal_stalls = modal && frames_presented() == m_frames_seen ? m_modal_stalls + 1 : 0;
+                m_frames_seen = frames_presented();
+                if (m_modal_stalls >= 2 && rt::uses_virtual_clock() && rt::next_deadline_after(rt::now_ms()) == UINT64_MAX)
+                    fail(command, std::string("cannot complete: ") + modal
+                             + " holds the program, which presents no frames while it is open; answer it first, or use 'wait MS' to let time pass");
                 if (real_ms() - m_started_real_ms > s_command_timeout_ms)
                     fail(command, "did not complete within 10 s (" + std::to_string(frames_presented() + command.number - m_frames_target) + " of "
                              + std::to_string(command.number) + " frames presented)");

@@ -3,12 +3,61 @@
 #include "runtime/shared.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
 namespace rt {
 
 namespace {
+
+// Every call that W32_FAULTS can make fail, sorted. Other names are refused, so that a typo
+// does not quietly inject nothing; a call that consults the switch but is missing here says
+// so on standard error the first time it does.
+const char* const k_can_fail[] = {
+    "BeginPaint", "BitBlt", "CreateCompatibleBitmap", "CreateCompatibleDC", "CreateDIBSection",
+    "CreateDialogParamA", "CreateFontA", "CreateFontIndirectA", "CreatePen", "CreateSolidBrush",
+    "CreateWindowExA", "DeleteDC", "DeleteObject", "DialogBoxIndirectParamA", "DialogBoxParamA",
+    "DirectDrawCreate", "DirectDrawCreateClipper", "DirectDrawEnumerateA", "DrawEdge",
+    "DrawFocusRect", "DrawTextA", "EndPaint", "ExtTextOutA", "FillRect", "FindResourceA",
+    "FindResourceExA", "FrameRect", "GdiFlush", "GetBkColor", "GetBkMode", "GetDC", "GetDeviceCaps",
+    "GetObjectA", "GetObjectType", "GetPixel", "GetStockObject", "GetTextColor",
+    "GetTextExtentPoint32A", "GetTextMetricsA", "GetWindowDC", "IDirectDraw2::Compact",
+    "IDirectDraw2::CreateClipper", "IDirectDraw2::CreateSurface", "IDirectDraw2::EnumDisplayModes",
+    "IDirectDraw2::FlipToGDISurface", "IDirectDraw2::GetAvailableVidMem", "IDirectDraw2::GetCaps",
+    "IDirectDraw2::GetDisplayMode", "IDirectDraw2::GetFourCCCodes", "IDirectDraw2::GetGDISurface",
+    "IDirectDraw2::GetMonitorFrequency", "IDirectDraw2::QueryInterface",
+    "IDirectDraw2::RestoreDisplayMode", "IDirectDraw2::SetCooperativeLevel",
+    "IDirectDraw2::SetDisplayMode", "IDirectDraw2::WaitForVerticalBlank", "IDirectDraw::Compact",
+    "IDirectDraw::CreateClipper", "IDirectDraw::CreateSurface", "IDirectDraw::EnumDisplayModes",
+    "IDirectDraw::FlipToGDISurface", "IDirectDraw::GetCaps", "IDirectDraw::GetDisplayMode",
+    "IDirectDraw::GetFourCCCodes", "IDirectDraw::GetGDISurface", "IDirectDraw::GetMonitorFrequency",
+    "IDirectDraw::QueryInterface", "IDirectDraw::RestoreDisplayMode",
+    "IDirectDraw::SetCooperativeLevel", "IDirectDraw::SetDisplayMode",
+    "IDirectDraw::WaitForVerticalBlank", "IDirectDrawClipper::GetClipList",
+    "IDirectDrawClipper::GetHWnd", "IDirectDrawClipper::IsClipListChanged",
+    "IDirectDrawClipper::QueryInterface", "IDirectDrawClipper::SetClipList",
+    "IDirectDrawClipper::SetHWnd", "IDirectDrawSurface::Blt", "IDirectDrawSurface::BltFast",
+    "IDirectDrawSurface::Flip", "IDirectDrawSurface::GetAttachedSurface",
+    "IDirectDrawSurface::GetCaps", "IDirectDrawSurface::GetClipper",
+    "IDirectDrawSurface::GetColorKey", "IDirectDrawSurface::GetDC",
+    "IDirectDrawSurface::GetPixelFormat", "IDirectDrawSurface::GetSurfaceDesc",
+    "IDirectDrawSurface::IsLost", "IDirectDrawSurface::Lock", "IDirectDrawSurface::QueryInterface",
+    "IDirectDrawSurface::ReleaseDC", "IDirectDrawSurface::Restore",
+    "IDirectDrawSurface::SetClipper", "IDirectDrawSurface::SetColorKey",
+    "IDirectDrawSurface::SetPalette", "IDirectDrawSurface::Unlock", "LineTo", "LoadCursorA",
+    "LoadIconA", "LoadImageA", "LoadMenuA", "LoadMenuIndirectA", "LoadResource", "MessageBoxA",
+    "MoveToEx", "PatBlt", "PostMessageA", "Rectangle", "RegisterClassA", "RegisterClassExA",
+    "SelectObject", "SetBkColor", "SetBkMode", "SetDIBitsToDevice", "SetPixel", "SetTextAlign",
+    "SetTextColor", "SetWindowTextA", "StretchBlt", "TextOutA", "TrackPopupMenu",
+};
+
+bool listed(std::string_view name)
+{
+    return std::binary_search(std::begin(k_can_fail), std::end(k_can_fail), name,
+                              [](std::string_view a, std::string_view b) { return a < b; });
+}
 
 // Allocated once and never freed, like every table of the runtime: calls made from the
 // program's static destructors are still counted.
@@ -96,5 +145,17 @@ void add_fault(const FaultSpec& fault)
 }
 
 void clear_faults() { counters().faults.clear(); }
+
+bool can_fail(std::string_view name) { return listed(name); }
+
+std::vector<std::string_view> calls_that_can_fail() { return { std::begin(k_can_fail), std::end(k_can_fail) }; }
+
+void fault_consulted(const char* name)
+{
+    static auto* s_checked = new std::unordered_map<const char*, bool>(); // by literal, like the counters
+    auto [it, first] = s_checked->try_emplace(name, true);
+    if (first && !listed(name))
+        std::fprintf(stderr, "w32: internal: %s can fail but W32_FAULTS does not list it\n", name);
+}
 
 }

@@ -72,6 +72,12 @@ bool start_host()
 
 int main()
 {
+    if (const char* faults = std::getenv("W32_FAULTS"); faults && std::string(faults) == "help") {
+        std::puts("Calls that W32_FAULTS can make fail (Name, or Name#N for the Nth call only):");
+        for (std::string_view name : rt::calls_that_can_fail())
+            std::printf("  %.*s\n", static_cast<int>(name.size()), name.data());
+        return 0;
+    }
     if (!rt::load_settings_from_environment())
         return 2;
     rt::MachineConfig machine = rt::default_machine();

@@ -19,6 +19,7 @@ namespace {
 // Allocated once and never freed: the report at exit runs after static destructors.
 struct Process {
     DWORD last_error = 0;
+    const char* modal_wait = nullptr;
     std::vector<std::function<void()>> reset_hooks;
     bool started = false;
 };
@@ -108,5 +109,9 @@ void abort_run(int exit_code, const std::string& message)
     std::fflush(stderr);
     _exit(exit_code);
 }
+
+ModalWait::ModalWait(const char* what) : m_saved(process().modal_wait) { process().modal_wait = what; }
+ModalWait::~ModalWait() { process().modal_wait = m_saved; }
+const char* modal_wait() { return process().modal_wait; }
 
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -220,6 +221,12 @@ void format_arg(std::string& out, HRGN handle);
 void format_arg(std::string& out, HPALETTE handle);
 std::string format_hresult(HRESULT hr); // DD_OK, DDERR_SURFACELOST or 0x........
 
+// The names W32_FAULTS accepts: calls whose implementation can be made to fail.
+bool can_fail(std::string_view name);
+std::vector<std::string_view> calls_that_can_fail();
+// Called by every call that consults its fault switch (CallTrace::fault_requested).
+void fault_consulted(const char* name);
+
 bool trace_enabled();
 // True while the program, not the platform, is the caller of the function being entered.
 bool program_is_calling();
@@ -260,8 +267,14 @@ public:
         return result(value);
     }
     void finish_void();
-    // True when W32_FAULTS names this call (and this occurrence of it).
-    bool fault_requested() const { return m_fault; }
+    // True when W32_FAULTS names this call (and this occurrence of it); the call then takes
+    // its documented failure, and the trace line is marked.
+    bool fault_requested()
+    {
+        fault_consulted(m_name);
+        m_fault_taken = m_fault;
+        return m_fault;
+    }
     bool traced() const { return m_traced; }
 
 private:
@@ -285,6 +298,7 @@ private:
     std::string m_line;
     bool m_traced = false;
     bool m_fault = false;
+    bool m_fault_taken = false;
     bool m_done = false;
 };
 
@@ -319,6 +333,21 @@ void trace_note(const std::string& line);
 void start_process();
 // Ends the run at once with this exit code (timeouts, failed script commands).
 [[noreturn]] void abort_run(int exit_code, const std::string& message);
+
+// Marks where a modal loop (a menu, a dialog box) waits for its next message, so that a host
+// asked to wait for frames there can tell that the program's own loop is not running.
+class ModalWait {
+public:
+    explicit ModalWait(const char* what);
+    ~ModalWait();
+    ModalWait(const ModalWait&) = delete;
+    ModalWait& operator=(const ModalWait&) = delete;
+
+private:
+    const char* m_saved;
+};
+// "a menu", "a dialog box", or null outside modal loops.
+const char* modal_wait();
 
 }
 

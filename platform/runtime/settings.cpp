@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <initializer_list>
 
 namespace rt {
@@ -62,9 +63,12 @@ bool parse_display_mode(const std::string& text, DisplayMode& mode, std::string&
     error.clear();
     size_t pos = 0;
     long long w = 0, h = 0, b = 0;
-    bool ok = parse_int(text, pos, w, 16384) && pos < text.size() && text[pos++] == 'x'
-        && parse_int(text, pos, h, 16384) && pos < text.size() && text[pos++] == 'x'
-        && parse_int(text, pos, b, 32) && pos == text.size();
+    // Numbers are read up to nine digits whatever their range, so that a size too large is
+    // answered with the allowed range rather than taken for a malformed value.
+    const long long any = 999999999;
+    bool ok = parse_int(text, pos, w, any) && pos < text.size() && text[pos++] == 'x'
+        && parse_int(text, pos, h, any) && pos < text.size() && text[pos++] == 'x'
+        && parse_int(text, pos, b, any) && pos == text.size();
     if (!ok) {
         error = "expected WIDTHxHEIGHTxBITS such as 1024x768x16, got " + quoted(text);
         return false;
@@ -122,6 +126,16 @@ bool parse_faults(const std::string& text, std::vector<FaultSpec>& faults, std::
                 error = "a call name has letters, digits, '_' and '::' only, got " + quoted(entry);
                 return false;
             }
+        }
+        if (!can_fail(fault.name)) {
+            std::string hint, all;
+            for (std::string_view known : calls_that_can_fail()) {
+                if (known.size() == fault.name.size() && strncasecmp(known.data(), fault.name.data(), known.size()) == 0)
+                    hint = " (did you mean " + std::string(known) + "?)";
+                all += (all.empty() ? "" : " ") + std::string(known);
+            }
+            error = "no call named " + quoted(fault.name) + " can be made to fail" + hint + "; those that can: " + all;
+            return false;
         }
         faults.push_back(fault);
         start = end + 1;

@@ -107,7 +107,7 @@ void CallTrace::emit()
     if (m_done)
         return;
     m_done = true;
-    if (m_fault)
+    if (m_fault_taken)
         m_line += " [fault]";
     write_line(m_line);
 }

@@ -219,6 +219,7 @@ void wait_for_message()
 
 bool modal_message(MSG& msg, ModalIdle& idle)
 {
+    rt::ModalWait waiting(idle.idle_reason == MSGF_MENU ? "a menu" : "a dialog box");
     for (;;) {
         if (peek_message(msg, nullptr, 0, 0, PM_REMOVE)) {
             idle.idle_sent = false;

@@ -100,7 +100,11 @@ grep -v '^#' learned.txt | sed 's/(.*//' | sort | uniq -c | while read -r count 
   fi
 done > runs.txt
 cut -d'|' -f1 boxes.txt >> runs.txt
-sort -u -o runs.txt runs.txt
+# Only the calls the platform can make fail; W32_FAULTS refuses the others.
+W32_FAULTS=help "$SKELVANE" | sed -n 's/^  //p' > can_fail.txt
+[ -s can_fail.txt ] || fail "W32_FAULTS=help lists no call"
+awk -F'#' 'NR == FNR { can[$0] = 1; next } $1 in can' can_fail.txt runs.txt | sort -u > listed.txt
+mv listed.txt runs.txt
 
 # What a failure of each call may lead to instead of a normal end (see the top).
 outcome_of() {

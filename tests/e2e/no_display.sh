@@ -38,4 +38,17 @@ for how in unset unreachable; do
   grep -q "^w32: no display is reachable (.*): running headless for up to 1 s (W32_TIMEOUT); nothing is shown" stderr.txt \
     || fail "$how, no script: the line does not say nothing is shown: $(cat stderr.txt)"
 done
+# make run's own start: a short headless run whose picture it names with its full path.
+build=$(dirname "$SKELVANE")
+for how in unset unreachable; do
+  display=(-u DISPLAY)
+  [ "$how" = unreachable ] && display=(DISPLAY=":$unused")
+  rm -f "$build/run/skelvane.png"
+  timeout 30 env -u WAYLAND_DISPLAY -u W32_HOST "${display[@]}" bash "$SOURCE/tools/run.sh" "$build" > run.txt 2>&1 < /dev/null \
+    || fail "make run's start, $how: exit code $?: $(cat run.txt)"
+  grep -q "^No display is reachable (.*): running the demo headless" run.txt || fail "make run's start, $how: $(cat run.txt)"
+  tail -n 1 run.txt | grep -qx "Its last picture is $(cd "$build" && pwd)/run/skelvane.png" \
+    || fail "make run's start, $how: the picture is not named with its full path: $(cat run.txt)"
+  [ "$(png_size "$build/run/skelvane.png")" = "800 600" ] || fail "make run's start, $how: no 800x600 picture"
+done
 echo "no display: ok"
