@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # make bench: every kernel (bench_kernels), the cost of a release against the number of
 # surfaces (bench_release), then the demo's whole frame against SDL2, pixman
-# and the memset+memcpy limit (bench_frame), whose table is also written to bench/README.md.
+# and the memset+memcpy limit (bench_frame), whose table is also written to bench/README.md;
+# then, under a virtual X server, the window host's pacing and its time per picture shown
+# beside a minimal SDL2 program (bench_present).
 #   bash bench/run.sh BUILD_DIR
 # BENCH_ROUNDS (5), BENCH_FRAMES (3000), BENCH_KERNEL_FILTER (all) and BENCH_MIN_TIME (0.1 s
 # per kernel) trade time for precision.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake --build "$build" --target skelvane bench_kernels bench_frame bench_release -j"$(nproc)" >/dev/null
+cmake --build "$build" --target skelvane bench_kernels bench_frame bench_release bench_present -j"$(nproc)" >/dev/null
 
 echo "== kernels (bytes per second; written to $build/bench/kernels.txt)"
 "$build/bench/bench_kernels" --benchmark_min_time="${BENCH_MIN_TIME:-0.1}" \
@@ -22,3 +24,14 @@ echo
 echo "== whole frame"
 "$build/bench/bench_frame" --program "$build/skelvane" --assets "$root/assets" \
     --rounds "${BENCH_ROUNDS:-5}" --frames "${BENCH_FRAMES:-3000}" --readme "$root/bench/README.md"
+
+echo
+echo "== the window: pacing at 60 Hz and main-thread time per picture shown"
+if command -v Xvfb > /dev/null && command -v xvfb-run > /dev/null; then
+    SKELVANE_CADENCE=1 bash "$root/tests/e2e/window_pacing.sh" "$build/skelvane" "$root"
+    # 640x480 shown twice its size, as the window opens on a 1280x1024 desktop.
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_present" --program "$build/skelvane" \
+        --assets "$root/assets" --frames "${BENCH_PRESENT_FRAMES:-300}"
+else
+    echo "left out: Xvfb (xvfb-run) is not installed"
+fi

@@ -48,9 +48,26 @@ void Surface::present()
 HRESULT Surface::blit(const BlitRequest& request)
 {
     HRESULT hr = move_pixels(request);
-    if (hr == DD_OK && visible())
+    if (hr == DD_OK && visible()) {
+        wait_for_vertical_blank();
         present();
+    }
     return hr;
+}
+
+void Surface::wait_for_vertical_blank()
+{
+    // Unpaced (W32_MAXFPS=0) blits go at once; a host whose showing waits for its display's
+    // own blank keeps the time itself.
+    if (!rt::display().presents_paced() || host::current().shows_at_vertical_blank())
+        return;
+    Shared& s = shared();
+    uint64_t now = rt::now_ms();
+    if (now < s.flip_ready_ms) {
+        rt::wait_until_ms(s.flip_ready_ms);
+        now = rt::now_ms();
+    }
+    s.flip_ready_ms = next_vertical_blank_ms(now);
 }
 
 HRESULT Surface::move_pixels(const BlitRequest& request)
@@ -289,7 +306,7 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target_face, DWORD flags)
     // One flip per vertical blank, as the hardware takes them.
     Shared& s = shared();
     uint64_t now = rt::now_ms();
-    if (now < s.flip_ready_ms) {
+    if (now < s.flip_ready_ms && !host::current().shows_at_vertical_blank()) {
         if (!(flags & DDFLIP_WAIT))
             return call.hresult(DDERR_WASSTILLDRAWING);
         rt::wait_until_ms(s.flip_ready_ms);

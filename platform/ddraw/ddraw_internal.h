@@ -81,7 +81,7 @@ struct Shared {
     std::vector<DirectDraw*> objects;   // live DirectDraw objects
     DirectDraw* exclusive = nullptr;    // the object holding the exclusive level, if any
     DirectDraw* mode_owner = nullptr;   // the object whose SetDisplayMode is in force
-    uint64_t flip_ready_ms = 0;         // before this, a flip still waits for its vertical blank
+    uint64_t flip_ready_ms = 0;         // before this, a present still waits for its vertical blank
 };
 Shared& shared();
 
@@ -89,8 +89,8 @@ Shared& shared();
 // Devices, modes and pixel formats (devices.cpp).
 
 int refresh_of(const rt::ModeInfo& mode); // Hz, 60 for the adapter default
-// Vertical blanks of the current mode fall on the milliseconds ceil(k * 1000 / rate); the
-// first one after `now_ms`.
+// Vertical blanks of the emulated display fall on the milliseconds ceil(k * 1000 / rate),
+// rate as rt::Display::vertical_blank_rate says; the first one after `now_ms`.
 uint64_t next_vertical_blank_ms(uint64_t now_ms);
 // The listed mode of the device, or null. refresh 0 takes the first mode of that size and depth.
 const rt::ModeInfo* find_mode(const rt::DeviceInfo& device, DWORD width, DWORD height, DWORD bits, DWORD refresh);
@@ -311,6 +311,8 @@ private:
     HRESULT move_pixels(const BlitRequest& request);
     void move_parts(const BlitRequest& request, bool stretched, bool pending_source);
     void present();
+    // A blit onto the screen waits, as a flip does, for the vertical blank after the last present.
+    void wait_for_vertical_blank();
 
     // pending_fill.cpp. Pending fills: only surfaces that nobody watches directly keep one.
     size_t bytes_of(const RECT& r) const; // what writing r of this surface writes

@@ -11,7 +11,7 @@ int refresh_of(const rt::ModeInfo& mode) { return mode.refresh > 0 ? mode.refres
 
 uint64_t next_vertical_blank_ms(uint64_t now_ms)
 {
-    uint64_t rate = static_cast<uint64_t>(refresh_of(rt::display().mode()));
+    uint64_t rate = static_cast<uint64_t>(rt::display().vertical_blank_rate());
     uint64_t next = (now_ms * rate) / 1000 + 1;
     return (next * 1000 + rate - 1) / rate;
 }

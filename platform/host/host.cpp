@@ -31,7 +31,7 @@ Host& current()
     return *s.host;
 }
 
-void Host::sleep(uint64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Host::sleep_until(std::chrono::steady_clock::time_point when) { std::this_thread::sleep_until(when); }
 
 void install(std::unique_ptr<Host> host) { state().host = std::move(host); }
 

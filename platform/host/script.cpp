@@ -213,6 +213,22 @@ bool Script::parse_line(const std::string& line, int number, Command& command, s
         }
         return true;
     }
+    if (verb == "wheel") {
+        command.kind = Kind::Wheel;
+        if (!need_args(1))
+            return false;
+        bool toward = !args[0].empty() && args[0][0] == '-';
+        long long notches = 0;
+        if (!parse_number(toward ? args[0].substr(1) : args[0], notches, 100) || notches == 0) {
+            error = "'wheel' needs the notches to turn, 1 to 100 away from the user or -1 to -100 toward, got '" + rest + "'";
+            return false;
+        }
+        Event e;
+        e.kind = EventKind::MouseWheel;
+        e.wheel = static_cast<int>((toward ? -notches : notches) * WHEEL_DELTA);
+        command.events.push_back(e);
+        return true;
+    }
     if (verb == "shot") {
         command.kind = Kind::Shot;
         if (rest.empty()) {

@@ -23,7 +23,7 @@ public:
     bool finished() const { return m_command >= m_commands.size() && m_pending.empty(); }
 
 private:
-    enum class Kind { Frames, Key, Type, Move, Click, Wait, Shot, Close };
+    enum class Kind { Frames, Key, Type, Move, Click, Wheel, Wait, Shot, Close };
     struct Command {
         Kind kind;
         int line;

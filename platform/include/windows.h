@@ -731,6 +731,12 @@ typedef struct _RGNDATA {
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 
+/* WM_MOUSEWHEEL: the distance turned, a multiple of WHEEL_DELTA per notch (positive away from
+   the user), in the high word of wParam; the key state in its low word. */
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wp) ((short)HIWORD(wp))
+#define GET_KEYSTATE_WPARAM(wp) (LOWORD(wp))
+
 /* Virtual keys. Letters and digits are their ASCII capitals. */
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02

@@ -109,6 +109,14 @@ void Display::set_front(const px::Canvas* canvas)
     m_damage.add_whole();
 }
 
+int Display::vertical_blank_rate() const
+{
+    int asked = settings().max_fps;
+    return asked > 0 ? asked : m_host_refresh;
+}
+
+bool Display::presents_paced() const { return settings().max_fps != 0; }
+
 bool Display::set_mode(const ModeInfo& mode)
 {
     if (mode.width <= 0 || mode.height <= 0 || mode.width > 8192 || mode.height > 8192)
@@ -223,9 +231,9 @@ void wait_until_ms(uint64_t ms)
             m.virtual_ms = ms;
         return;
     }
-    uint64_t now = now_ms();
-    if (ms > now)
-        host::current().sleep(ms - now);
+    // To the millisecond itself, not to a whole number of them from a truncated now.
+    if (ms > now_ms())
+        host::current().sleep_until(m.start + std::chrono::milliseconds(ms - 1000));
 }
 
 void use_virtual_clock(bool virtual_clock) { the_machine().virtual_clock = virtual_clock; }

@@ -90,6 +90,14 @@ public:
     const Damage& damage() const { return m_damage; }
     void clear_damage() { m_damage.clear(); }
 
+    // The emulated display's vertical blanks, which presents keep time with: W32_MAXFPS per
+    // second when set, else the host display's refresh (60 Hz until a host knows better).
+    void set_host_refresh(int hz) { m_host_refresh = hz > 0 ? hz : 60; }
+    int host_refresh() const { return m_host_refresh; }
+    int vertical_blank_rate() const;
+    // False with W32_MAXFPS=0: blits onto the screen then go at once (benchmarks).
+    bool presents_paced() const;
+
     // Switches the display memory to a new mode. Everyone who listens (DirectDraw loses its
     // surfaces, USER resizes the desktop) hears of it before this returns.
     bool set_mode(const ModeInfo& mode);
@@ -132,6 +140,7 @@ private:
     const px::Canvas* m_front = &m_gdi;
     px::Palette m_palette;
     Damage m_damage;
+    int m_host_refresh = 60;
     uint64_t m_generation = 0;
     uint64_t m_changes = 0;
     uint64_t m_foreign_writes = 0;

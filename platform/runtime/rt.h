@@ -27,7 +27,7 @@ struct FaultSpec {
 };
 
 struct Settings {
-    std::string host;        // "headless", "sdl" or "web"
+    std::string host;        // "headless" or "sdl"
     bool host_given = false; // W32_HOST was set, so no display is not worth a remark
     DisplayMode display;
     std::string script;      // path, empty when none
@@ -40,9 +40,10 @@ struct Settings {
     // Settings of the window host.
     std::string scale = "fit";    // fit, integer, stretch
     std::string filter = "nearest";
-    int max_fps = -1; // -1: the display's refresh; 0: unpaced
+    int max_fps = -1;        // -1: the display's refresh rate; 0: unpaced
     bool idle_wait = true;
     std::string record;
+    std::string present_log; // window host: one line per picture shown
 };
 
 // Parsers of single settings, shared by the environment reader and the fuzz targets.
@@ -123,7 +124,7 @@ public:
     T* find(const void* handle) const
     {
         uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-        if (uint64_t(value) >> 32 || ((value >> 24) & 0x7F) != static_cast<uintptr_t>(m_kind))
+        if (value >> 32 || ((value >> 24) & 0x7F) != static_cast<uintptr_t>(m_kind))
             return nullptr;
         size_t slot = (value & 0xFFFF);
         if (slot == 0 || slot > m_slots.size())

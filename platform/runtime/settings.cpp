@@ -238,6 +238,7 @@ bool load_settings_from_environment()
             return bad("W32_ISA", error);
     }
     read_text("W32_RECORD", s.record);
+    read_text("W32_PRESENT_LOG", s.present_log);
     mutable_settings() = s;
     return true;
 }

@@ -208,16 +208,15 @@ LRESULT default_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
         return 0;
     }
     case WM_SETCURSOR: return set_cursor(hwnd, wparam, lparam);
+    case WM_MOUSEWHEEL:
+        if (window->parent && (window->style & WS_CHILD))
+            return send_message(window->parent->handle, message, wparam, lparam);
+        return 0;
     case WM_MOUSEACTIVATE:
         if (window->parent && (window->style & WS_CHILD))
             if (LRESULT answer = send_message(window->parent->handle, WM_MOUSEACTIVATE, wparam, lparam))
                 return answer;
         return MA_ACTIVATE;
-    // A wheel turn a child does not use scrolls whatever holds it.
-    case WM_MOUSEWHEEL:
-        if (window->parent && (window->style & WS_CHILD))
-            return send_message(window->parent->handle, WM_MOUSEWHEEL, wparam, lparam);
-        return 0;
     case WM_ACTIVATE:
         if (LOWORD(wparam) != WA_INACTIVE && !HIWORD(wparam))
             set_focus(hwnd);

@@ -260,24 +260,23 @@ void deliver_mouse(UINT message)
     post_input(msg);
 }
 
-// The wheel turns for the window under the pointer, as current Windows delivers it, so a
-// list scrolls where a person points; off every window it turns for the focus window.
-void deliver_wheel(int delta)
+// The wheel goes to the focus window, not the one under the pointer; DefWindowProc hands it
+// on to the parent of a child that does not use it.
+void deliver_wheel(int distance)
 {
     FocusState& f = focus_state();
-    Window* window = window_at_point(cursor_position());
-    if (!window || window->is_desktop || f.capture)
-        window = find_window(f.capture ? f.capture : f.focus ? f.focus : f.active);
-    if (!window || !is_enabled_for_input(*window) || delta == 0)
+    HWND target = f.focus ? f.focus : f.active;
+    Window* window = find_window(target);
+    if (!window || !is_enabled_for_input(*window) || distance == 0)
         return;
-    HWND target = window->handle;
     POINT at = cursor_position();
     MSG msg {};
     msg.hwnd = target;
     msg.message = WM_MOUSEWHEEL;
     msg.time = static_cast<DWORD>(rt::now_ms());
     msg.pt = at;
-    msg.wParam = MAKEWPARAM(mouse_key_state(), static_cast<WORD>(std::clamp(delta, -32768, 32767)));
+    short turned = static_cast<short>(std::clamp(distance, -32768, 32767));
+    msg.wParam = MAKEWPARAM(static_cast<WORD>(mouse_key_state()), static_cast<WORD>(turned));
     msg.lParam = MAKELPARAM(at.x, at.y);
     post_input(msg);
 }
@@ -340,8 +339,7 @@ void deliver_host_event(const host::Event& event)
         set_key(button_key(event.button), false);
         deliver_mouse(button_message(event.button, false));
         break;
-    case host::EventKind::Wheel:
-        s.cursor = { event.x, event.y };
+    case host::EventKind::MouseWheel:
         deliver_wheel(event.wheel);
         break;
     default: deliver_application_event(event.kind); break;

@@ -37,6 +37,8 @@ check W32_SCRIPT W32_SCRIPT=bad.script
 printf 'key Alt+Hyper\n' > bad.script
 check W32_SCRIPT "unknown key 'Hyper' in 'Alt+Hyper'; the keys are A..Z, 0..9, Return, .*Escape, .*PageDown, .*F1..F12, joined with '+'" \
   W32_SCRIPT=bad.script
+printf 'wheel 0\n' > bad.script
+check W32_SCRIPT "'wheel' needs the notches to turn, 1 to 100 away from the user or -1 to -100 toward" W32_SCRIPT=bad.script
 check W32_SCRIPT W32_SCRIPT=missing.script
 
 # Key names are taken in any case.

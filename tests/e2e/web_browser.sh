@@ -126,9 +126,9 @@ same_pictures page-mouse native-mouse menu.png device.png mode.png mode-change.p
   && expect_picture mode.png mode.png "$MODE_DIALOG")
 
 # The page's own input, as a person gives it: F10 and a key open the menu, Escape leaves it;
-# clicks open the mode dialog; five notches of the wheel scroll its list 15 entries, from
-# 12 to 27 at the top, so that entry 32 (640x480x8) is the sixth row; a click picks it and OK
-# sets it. The page then asks the program to close.
+# clicks open the mode dialog and give its list the focus (on the top row, entry 12); five
+# notches of the wheel scroll the list 15 entries, so that entry 32 (640x480x8) is the sixth
+# row; a click picks it and OK sets it. The page then asks the program to close.
 BROWSER_INPUT="until-frames 10
 key F10
 key ArrowDown
@@ -138,6 +138,7 @@ key Escape
 click 38 9
 click 60 48
 shot mode.png
+click 166 38
 wheel 166 80 5
 click 166 103
 click $(( (3 + (67 * 7 + 2) / 4 + 3 + (117 * 7 + 2) / 4) / 2 )) $(( (22 + (74 * 13 + 4) / 8 + 22 + (88 * 13 + 4) / 8) / 2 ))

@@ -264,6 +264,15 @@ protected:
         }
         actions.push_back(input.translate(e, map));
     }
+    void wheel(float notches, bool flipped = false)
+    {
+        SDL_Event e {};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = static_cast<Sint32>(notches);
+        e.wheel.preciseY = notches;
+        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        actions.push_back(input.translate(e, map));
+    }
     void window(Uint8 event)
     {
         SDL_Event e {};
@@ -299,6 +308,9 @@ protected:
                 std::snprintf(line, sizeof line, "%s %d %d %d", e.kind == host::EventKind::MouseDown ? "press" : "lift", e.x,
                               e.y, static_cast<int>(e.button));
                 break;
+            case host::EventKind::MouseWheel:
+                std::snprintf(line, sizeof line, "wheel %d", e.wheel);
+                break;
             case host::EventKind::Close:
                 std::snprintf(line, sizeof line, "close");
                 break;
@@ -313,9 +325,6 @@ protected:
                 break;
             case host::EventKind::Restore:
                 std::snprintf(line, sizeof line, "restore");
-                break;
-            case host::EventKind::Wheel:
-                std::snprintf(line, sizeof line, "wheel %d %d %d", e.x, e.y, e.wheel);
                 break;
             }
             out.push_back(line);
@@ -404,19 +413,14 @@ TEST_F(Translator, MapsThePointerAndKeepsOnlyTheNewestOfAdjacentMoves)
     EXPECT_EQ(drain(), (Lines { "move 10 20", "press 10 20 0", "lift 799 599 0", "press 2 3 1", "press 2 3 2" }));
 }
 
-TEST_F(Translator, GivesWheelNotchesInWheelDeltaUnitsAtThePointer)
+TEST_F(Translator, TurnsTheWheelIntoWholeWheelDeltaUnitsAwayFromTheUser)
 {
-    for (auto [y, direction] : { std::pair { 1, SDL_MOUSEWHEEL_NORMAL }, { -2, SDL_MOUSEWHEEL_NORMAL },
-                                 { 1, SDL_MOUSEWHEEL_FLIPPED }, { 0, SDL_MOUSEWHEEL_NORMAL } }) {
-        SDL_Event e {};
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.y = y;
-        e.wheel.direction = direction;
-        e.wheel.mouseX = 21;
-        e.wheel.mouseY = 41;
-        actions.push_back(input.translate(e, map));
-    }
-    EXPECT_EQ(drain(), (Lines { "wheel 10 20 120", "wheel 10 20 -240", "wheel 10 20 -120" }));
+    wheel(1);
+    wheel(-2);
+    wheel(0.25f); // fine steps add up
+    wheel(0.25f);
+    wheel(1, true); // a "natural" wheel reports the other way round
+    EXPECT_EQ(drain(), (Lines { "wheel 120", "wheel -240", "wheel 30", "wheel 30", "wheel -120" }));
 }
 
 TEST_F(Translator, TurnsWindowEventsIntoTheirEvents)
@@ -610,6 +614,12 @@ TEST_F(Recording, PlaysBackAsTheSameInput)
     tap('O', U'o');
     tap('K', U'k');
     send(pointer_event(host::EventKind::MouseDown, 320, 200));
+    host::Event turn;
+    turn.kind = host::EventKind::MouseWheel;
+    for (int distance : { 60, 60, 60, -300 }) { // half notches add up; scripts turn whole ones
+        turn.wheel = distance;
+        send(turn);
+    }
     recorder.finish();
     std::string text;
     for (const std::string& line : lines)
@@ -624,13 +634,15 @@ TEST_F(Recording, PlaysBackAsTheSameInput)
         if (e.kind == host::EventKind::KeyDown || e.kind == host::EventKind::KeyUp)
             std::snprintf(line, sizeof line, "%s %x %x", e.kind == host::EventKind::KeyDown ? "down" : "up", e.vk,
                           static_cast<unsigned>(e.ch));
+        else if (e.kind == host::EventKind::MouseWheel)
+            std::snprintf(line, sizeof line, "wheel %d", e.wheel);
         else
             std::snprintf(line, sizeof line, "mouse %d %d %d", static_cast<int>(e.kind), e.x, e.y);
         played.push_back(line);
     }
     EXPECT_EQ(played, (Lines { "down 12 0", "down 73 0", "up 73 0", "up 12 0", "down 20 20", "up 20 0", "down 4f 6f",
                                "up 4f 0", "down 4b 6b", "up 4b 0", "mouse 2 320 200", "mouse 3 320 200",
-                               "mouse 4 320 200" }));
+                               "mouse 4 320 200", "wheel 120", "wheel -240" }));
 }
 
 }

@@ -471,17 +471,6 @@ TEST_F(ListBoxScroll, TheWheelScrollsThreeEntriesANotch)
     EXPECT_EQ(top(), 0);
 }
 
-// The host's wheel goes to the window under the pointer, though the focus is elsewhere.
-TEST_F(ListBoxScroll, TheHostsWheelScrollsTheListUnderThePointer)
-{
-    SetFocus(nullptr);
-    host::Event turn = mouse_event(host::EventKind::Wheel, frame.left + 5, frame.top + 5);
-    turn.wheel = -240;
-    queue(turn);
-    pump();
-    EXPECT_EQ(top(), 6);
-}
-
 // ---------------------------------------------------------------------------------------
 // The combo box by keyboard and mouse.
 

@@ -244,6 +244,32 @@ TEST_F(Messages, ClicksBecomeClientOrNonClientMessagesOfTheWindowUnderThem)
     EXPECT_EQ(cursor.x, 150);
 }
 
+TEST_F(Messages, TheWheelGoesToTheFocusWindowAndUpToTheParentOfAChildThatLeavesIt)
+{
+    HWND hwnd = shown_window(100, 100, 300, 200);
+    HWND child = create(WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, hwnd);
+    HWND other = shown_window(500, 100, 200, 200); // under the pointer, but not the focus
+    SetActiveWindow(hwnd);
+    SetFocus(child);
+    records().clear();
+    queue(mouse_event(host::EventKind::MouseMove, 600, 150));
+    queue(key_event(host::EventKind::KeyDown, VK_SHIFT));
+    host::Event turn;
+    turn.kind = host::EventKind::MouseWheel;
+    turn.wheel = -2 * WHEEL_DELTA;
+    queue(turn);
+    pump();
+    std::vector<Record> at_child = of(WM_MOUSEWHEEL, child);
+    ASSERT_EQ(at_child.size(), 1u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(at_child[0].wparam), -240);
+    EXPECT_EQ(GET_KEYSTATE_WPARAM(at_child[0].wparam), MK_SHIFT);
+    EXPECT_EQ(at_child[0].lparam, MAKELPARAM(600, 150)); // screen coordinates
+    std::vector<Record> at_parent = of(WM_MOUSEWHEEL, hwnd);
+    ASSERT_EQ(at_parent.size(), 1u);
+    EXPECT_EQ(at_parent[0].wparam, at_child[0].wparam);
+    EXPECT_TRUE(of(WM_MOUSEWHEEL, other).empty());
+}
+
 TEST_F(Messages, ClickOnAnInactiveWindowActivatesItFirst)
 {
     HWND back = shown_window(0, 0, 200, 200);

@@ -153,6 +153,18 @@ void Recorder::input(const Event& event, uint64_t ms, uint64_t frames)
         m_held.erase(it);
         return;
     }
+    case EventKind::MouseWheel: {
+        // Scripts turn whole notches; the rest is kept for the next turn.
+        m_wheel_rest += event.wheel;
+        int notches = m_wheel_rest / WHEEL_DELTA;
+        if (notches == 0)
+            return;
+        m_wheel_rest -= notches * WHEEL_DELTA;
+        flush_text();
+        flush_move();
+        command("wheel " + std::to_string(notches), at, Grows::No, frames);
+        return;
+    }
     case EventKind::Close:
         flush_text();
         flush_move();

@@ -75,6 +75,7 @@ private:
     Stamp m_text_at;
     uint64_t m_text_last_ms = 0;
     uint64_t m_text_end_frames = 0;
+    int m_wheel_rest = 0;         // WHEEL_DELTA units turned, short of a notch
     bool m_move_pending = false;  // the pointer's newest position, not yet written
     int m_move_x = 0, m_move_y = 0;
     Stamp m_move_at;

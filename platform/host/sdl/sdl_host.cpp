@@ -41,6 +41,7 @@ public:
     bool next_event(Event& event) override;
     void wait_for_input(int ms) override;
     void frame_presented() override;
+    bool shows_at_vertical_blank() const override { return m_vsync; }
     void show_cursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
     void shut_down() override;
 
@@ -48,8 +49,12 @@ private:
     void pump();
     void update_pointer_map();
     void present_if_due();
+    void show();
     bool refresh_texture(const px::Canvas& screen);
+    bool upload(const px::Canvas& screen, const px::Rect& area);
     void render(const px::Canvas& screen);
+    bool vsync_holds_presents();
+    void log_present(Clock::time_point start, Clock::time_point end, const px::Canvas& screen);
     void toggle_fullscreen();
     void save_screen();
     bool script_running() const { return m_has_script && !m_script.finished(); }
@@ -70,21 +75,23 @@ private:
     std::FILE* m_record_file = nullptr;
     std::unique_ptr<Recorder> m_recorder;
 
-    // What the texture shows, to know cheaply whether the screen changed since.
-    uint64_t m_seen_changes = ~0ull;
-    uint64_t m_seen_frames = ~0ull;
+    // What the texture shows: the screen's damage says what changed in its memory since; a
+    // new memory, format or palette changes all of it.
     const uint8_t* m_seen_bits = nullptr;
     ptrdiff_t m_seen_pitch = 0;
     px::Format m_seen_format = px::Format::Xrgb8888;
-    // A copy of the screen as last shown: GDI may draw without telling anyone.
-    std::vector<uint8_t> m_shadow;
-    uint32_t m_shadow_palette[256] = {};
+    uint32_t m_seen_palette[256] = {};
     bool m_output_dirty = true;
+    // The rectangles of the last upload, for the present log; whole when m_uploaded_whole.
+    std::vector<px::Rect> m_uploaded;
+    bool m_uploaded_whole = false;
 
     Clock::duration m_refresh = std::chrono::microseconds(16667);
     Clock::time_point m_next_present {};
-    Clock::duration m_frame_period {};
-    Clock::time_point m_last_frame {};
+    // Presents wait for the host display's vertical blank (vsync that really holds them).
+    bool m_vsync = false;
+    std::FILE* m_present_log = nullptr;
+    Clock::time_point m_opened {};
 };
 
 bool SdlHost::open(std::string& error)
@@ -103,10 +110,13 @@ bool SdlHost::open(std::string& error)
         if (!m_record_file)
             rt::abort_run(2, "w32: W32_RECORD: cannot write '" + settings.record + "': " + std::strerror(errno));
     }
+    if (!settings.present_log.empty()) {
+        m_present_log = std::fopen(settings.present_log.c_str(), "w");
+        if (!m_present_log)
+            rt::abort_run(2, "w32: W32_PRESENT_LOG: cannot write '" + settings.present_log + "': " + std::strerror(errno));
+    }
     if (!parse_scale_mode(settings.scale, m_scale))
         m_scale = ScaleMode::Fit;
-    if (settings.max_fps > 0)
-        m_frame_period = std::chrono::nanoseconds(1000000000LL / settings.max_fps);
 
     // Ctrl+C must end the run as it does headless, not turn into a quiet SDL_QUIT.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -151,10 +161,13 @@ bool SdlHost::open(std::string& error)
         close();
         return false;
     }
-    // No vertical-blank wait: presenting must never hold up the program's loop.
-    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+    // Frames paced at the host display's refresh are shown at its vertical blank where the
+    // renderer can wait for it; another rate, or none, must never be held up by it.
+    bool follow_refresh = settings.max_fps < 0;
+    Uint32 vsync = follow_refresh ? SDL_RENDERER_PRESENTVSYNC : 0;
+    m_renderer = SDL_CreateRenderer(m_window, -1, vsync);
     if (!m_renderer)
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE | vsync);
     if (!m_renderer) {
         error = std::string("SDL cannot draw into its window: ") + SDL_GetError();
         close();
@@ -166,8 +179,15 @@ bool SdlHost::open(std::string& error)
     SDL_ShowCursor(SDL_ENABLE);
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(m_window);
+    int refresh = 60;
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
-        m_refresh = std::chrono::microseconds(1000000 / mode.refresh_rate);
+        refresh = mode.refresh_rate;
+    m_refresh = std::chrono::microseconds(1000000 / refresh);
+    rt::display().set_host_refresh(refresh);
+    m_vsync = follow_refresh && vsync_holds_presents();
+    if (follow_refresh && !m_vsync)
+        SDL_RenderSetVSync(m_renderer, 0);
+    m_opened = Clock::now();
     SDL_StartTextInput();
 
     if (m_record_file) {
@@ -233,18 +253,36 @@ void SdlHost::wait_for_input(int ms)
 
 void SdlHost::frame_presented()
 {
-    present_if_due();
-    if (m_frame_period == Clock::duration::zero())
+    // Paced, the frame arrives at a vertical blank (DirectDraw waited for it, or showing it
+    // waits for the display's own) and is shown at once: every frame once. Unpaced, only as
+    // many as the display can show are worth converting.
+    if (!rt::display().presents_paced()) {
+        present_if_due();
         return;
-    // Holds the frames to W32_MAXFPS without catching up after a slow one.
-    Clock::time_point now = Clock::now();
-    Clock::time_point due = m_last_frame + m_frame_period;
-    if (now < due) {
-        std::this_thread::sleep_until(due);
-        m_last_frame = due;
-    } else {
-        m_last_frame = now;
     }
+    show();
+    m_next_present = Clock::now() + m_refresh;
+}
+
+// Whether a present with vsync asked for really waits for the display's vertical blank. Where
+// the driver cannot, SDL counts whole milliseconds of its own (16 for 60 Hz) instead, which
+// drifts against the frames; only a GL swap interval that holds three presents in a row for
+// at least two periods is the display's.
+bool SdlHost::vsync_holds_presents()
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(m_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_PRESENTVSYNC)
+        || std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext() || SDL_GL_GetSwapInterval() == 0)
+        return false;
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderPresent(m_renderer);
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < 3; ++i) {
+        SDL_RenderClear(m_renderer);
+        SDL_RenderPresent(m_renderer);
+    }
+    return Clock::now() - start >= 2 * m_refresh;
 }
 
 void SdlHost::shut_down()
@@ -311,12 +349,39 @@ void SdlHost::present_if_due()
     if (now < m_next_present)
         return;
     m_next_present = now + m_refresh;
+    show();
+}
+
+void SdlHost::show()
+{
+    Clock::time_point start = Clock::now();
     const px::Canvas& screen = rt::display().front();
     bool changed = refresh_texture(screen);
     if (!changed && !m_output_dirty)
         return;
     m_output_dirty = false;
     render(screen);
+    if (m_present_log && changed)
+        log_present(start, Clock::now(), screen);
+}
+
+// One line per picture shown: microseconds since the window opened, the frame it shows,
+// microseconds the main thread spent converting, uploading and presenting it, the screen's
+// size, the renderer's output size, and what it uploaded ("whole" or rectangles l,t,r,b).
+void SdlHost::log_present(Clock::time_point start, Clock::time_point end, const px::Canvas& screen)
+{
+    using std::chrono::duration_cast;
+    using std::chrono::microseconds;
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h);
+    std::fprintf(m_present_log, "%lld %llu %lld %dx%d %dx%d", (long long)duration_cast<microseconds>(end - m_opened).count(),
+                 (unsigned long long)frames_presented(), (long long)duration_cast<microseconds>(end - start).count(),
+                 screen.width, screen.height, out_w, out_h);
+    if (m_uploaded_whole)
+        std::fputs(" whole", m_present_log);
+    for (const px::Rect& r : m_uploaded)
+        std::fprintf(m_present_log, " %d,%d,%d,%d", r.left, r.top, r.right, r.bottom);
+    std::fputc('\n', m_present_log);
 }
 
 bool SdlHost::refresh_texture(const px::Canvas& screen)
@@ -342,46 +407,53 @@ bool SdlHost::refresh_texture(const px::Canvas& screen)
         update_pointer_map();
     }
 
-    const rt::Display& display = rt::display();
-    bool moved = resized || display.change_count() != m_seen_changes || frames_presented() != m_seen_frames
-        || screen.bits != m_seen_bits || screen.pitch != m_seen_pitch || screen.format != m_seen_format;
-    m_seen_changes = display.change_count();
-    m_seen_frames = frames_presented();
+    rt::Display& display = rt::display();
+    const px::Palette& palette = screen.palette ? *screen.palette : px::default_palette();
+    bool indexed = screen.format == px::Format::Index8;
+    bool whole = resized || display.damage().whole() || screen.bits != m_seen_bits || screen.pitch != m_seen_pitch
+        || screen.format != m_seen_format
+        || (indexed && std::memcmp(m_seen_palette, palette.colors, sizeof m_seen_palette) != 0);
     m_seen_bits = screen.bits;
     m_seen_pitch = screen.pitch;
     m_seen_format = screen.format;
-
-    size_t row_bytes = static_cast<size_t>(screen.width) * px::bytes_per_pixel(screen.format);
-    size_t shadow_size = row_bytes * static_cast<size_t>(screen.height);
-    const px::Palette& palette = screen.palette ? *screen.palette : px::default_palette();
-    bool indexed = screen.format == px::Format::Index8;
-    if (m_shadow.size() != shadow_size) {
-        m_shadow.assign(shadow_size, 0);
-        moved = true;
-    }
-    if (!moved) {
-        bool same = !indexed || std::memcmp(m_shadow_palette, palette.colors, sizeof m_shadow_palette) == 0;
-        for (int y = 0; same && y < screen.height; ++y)
-            same = std::memcmp(m_shadow.data() + y * row_bytes, screen.row(y), row_bytes) == 0;
-        if (same)
-            return false;
-    }
-    for (int y = 0; y < screen.height; ++y)
-        std::memcpy(m_shadow.data() + y * row_bytes, screen.row(y), row_bytes);
     if (indexed)
-        std::memcpy(m_shadow_palette, palette.colors, sizeof m_shadow_palette);
+        std::memcpy(m_seen_palette, palette.colors, sizeof m_seen_palette);
+    m_uploaded.clear();
+    m_uploaded_whole = whole;
+    bool ok = true;
+    if (whole) {
+        ok = upload(screen, screen.bounds());
+    } else {
+        if (display.damage().empty())
+            return false;
+        for (const px::Rect& r : display.damage()) {
+            ok &= upload(screen, r);
+            m_uploaded.push_back(r);
+        }
+    }
+    // What could not be uploaded is tried again, whole, next time.
+    if (ok)
+        display.clear_damage();
+    else
+        display.damage_whole();
+    return true;
+}
 
+// Converts one rectangle of the screen into the texture, through a lock of just that part.
+bool SdlHost::upload(const px::Canvas& screen, const px::Rect& area)
+{
+    SDL_Rect part { area.left, area.top, area.width(), area.height() };
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(m_texture, nullptr, &pixels, &pitch) != 0)
+    if (SDL_LockTexture(m_texture, &part, &pixels, &pitch) != 0)
         return false;
     px::Canvas target;
     target.bits = static_cast<uint8_t*>(pixels);
     target.pitch = pitch;
-    target.width = screen.width;
-    target.height = screen.height;
+    target.width = area.width();
+    target.height = area.height();
     target.format = px::Format::Xrgb8888;
-    px::convert(target, 0, 0, screen, screen.bounds());
+    px::convert(target, 0, 0, screen, area);
     SDL_UnlockTexture(m_texture);
     return true;
 }
@@ -436,6 +508,10 @@ void SdlHost::save_screen()
 
 void SdlHost::close()
 {
+    if (m_present_log) {
+        std::fclose(m_present_log);
+        m_present_log = nullptr;
+    }
     if (m_texture)
         SDL_DestroyTexture(m_texture);
     if (m_renderer)

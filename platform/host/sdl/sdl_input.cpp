@@ -3,8 +3,6 @@
 #include "host/keys.h"
 #include "host/sdl/sdl_keys.h"
 
-#include <algorithm>
-
 namespace host {
 
 namespace {
@@ -67,13 +65,17 @@ WindowAction InputTranslator::translate(const SDL_Event& e, const PointerMap& ma
         return WindowAction::None;
     }
     case SDL_MOUSEWHEEL: {
-        int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        if (notches == 0)
+        // Wheels that turn in fine steps report fractions of a notch; they add up to whole
+        // WHEEL_DELTA units as Windows reports them.
+        float turned = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+        m_wheel_rest += turned * k_wheel_notch;
+        int distance = static_cast<int>(m_wheel_rest);
+        if (distance == 0)
             return WindowAction::None;
+        m_wheel_rest -= static_cast<float>(distance);
         Event event;
-        event.kind = EventKind::Wheel;
-        event.wheel = std::clamp(notches, -273, 273) * 120; // WHEEL_DELTA a notch
-        map.to_screen(e.wheel.mouseX, e.wheel.mouseY, event.x, event.y);
+        event.kind = EventKind::MouseWheel;
+        event.wheel = distance;
         push(event, e.wheel.timestamp);
         return WindowAction::None;
     }

@@ -57,6 +57,7 @@ private:
     // Keys whose press the window took, so their release is not delivered either.
     std::set<int> m_swallowed;
     bool m_minimized = false;
+    float m_wheel_rest = 0; // WHEEL_DELTA units turned and not yet delivered
 };
 
 }

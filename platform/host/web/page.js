@@ -20,8 +20,8 @@
   window.skelvane = run;
 
   // Host event kinds and buttons, as host.h numbers them.
-  const KIND = { KeyDown: 0, KeyUp: 1, MouseMove: 2, MouseDown: 3, MouseUp: 4, Close: 5,
-                 Activate: 6, Deactivate: 7, Minimize: 8, Restore: 9, Wheel: 10 };
+  const KIND = { KeyDown: 0, KeyUp: 1, MouseMove: 2, MouseDown: 3, MouseUp: 4, MouseWheel: 5, Close: 6,
+                 Activate: 7, Deactivate: 8, Minimize: 9, Restore: 10 };
   const BUTTON = [0, 2, 1]; // the browser's left, middle, right -> Left, Middle, Right
 
   // KeyboardEvent.code -> [virtual key, set-1 scan code, extended], as the window host maps keys.
@@ -175,9 +175,12 @@
   canvas.addEventListener('wheel', e => {
     e.preventDefault();
     const [x, y] = screenPoint(e);
-    // Each turn of the wheel is one notch of 120 (WHEEL_DELTA), away from the user positive.
-    if (e.deltaY)
-      send(KIND.Wheel, 0, 0, 0, 0, 0, x, y, 0, e.deltaY < 0 ? 120 : -120);
+    // Each turn of the wheel is one notch of 120 (WHEEL_DELTA), away from the user positive,
+    // where the pointer is.
+    if (e.deltaY) {
+      send(KIND.MouseMove, 0, 0, 0, 0, 0, x, y, 0);
+      send(KIND.MouseWheel, 0, 0, 0, 0, 0, x, y, 0, e.deltaY < 0 ? 120 : -120);
+    }
   }, { passive: false });
   window.addEventListener('focus', () => send(KIND.Activate, 0, 0, 0, 0, 0, 0, 0, 0));
   window.addEventListener('blur', () => send(KIND.Deactivate, 0, 0, 0, 0, 0, 0, 0, 0));

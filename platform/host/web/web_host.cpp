@@ -44,7 +44,7 @@ public:
     bool next_event(Event& event) override;
     void wait_for_input(int ms) override;
     void frame_presented() override;
-    void sleep(uint64_t ms) override;
+    void sleep_until(std::chrono::steady_clock::time_point when) override;
 
     void vertical_blank();
     void push(const Event& event) { m_input.push_back(event); }
@@ -118,10 +118,12 @@ void WebHost::frame_presented()
     yield_if_busy();
 }
 
-void WebHost::sleep(uint64_t ms)
+void WebHost::sleep_until(std::chrono::steady_clock::time_point when)
 {
     // Input that comes meanwhile waits in the queue; the page keeps drawing.
-    emscripten_sleep(static_cast<unsigned>(std::min<uint64_t>(ms, 86400000)));
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now()).count();
+    if (left > 0)
+        emscripten_sleep(static_cast<unsigned>(std::min<long long>(left, 86400000)));
     m_last_yield = web_now();
 }
 
@@ -214,7 +216,7 @@ EMSCRIPTEN_KEEPALIVE void w32_web_vertical_blank()
 EMSCRIPTEN_KEEPALIVE void w32_web_input(int kind, int vk, int scan, int extended, int repeat, int ch, int x, int y,
                                         int button, int wheel)
 {
-    if (!host::s_host || kind < 0 || kind > static_cast<int>(host::EventKind::Wheel) || button < 0 || button > 2)
+    if (!host::s_host || kind < 0 || kind > static_cast<int>(host::EventKind::Restore) || button < 0 || button > 2)
         return;
     host::Event event;
     event.kind = static_cast<host::EventKind>(kind);

@@ -3,6 +3,7 @@
 // USER pumps the host inside every call that waits for messages.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,15 +16,18 @@ enum class EventKind {
     MouseMove,  // x, y in screen pixels
     MouseDown,  // x, y, button
     MouseUp,    // x, y, button
+    MouseWheel, // wheel: the distance turned, WHEEL_DELTA (120) a notch, positive away from the user;
+                // at the pointer's last place
     Close,      // the window manager's close button: WM_CLOSE to the top-level window
     Activate,   // the host window gained focus
     Deactivate, // the host window lost focus
     Minimize,
     Restore,
-    Wheel,      // x, y; wheel = the turn in WHEEL_DELTA units (120 a notch), away from the user positive
 };
 
 enum class Button { Left, Right, Middle };
+
+constexpr int k_wheel_notch = 120; // WHEEL_DELTA: the distance of one notch of the mouse wheel
 
 struct Event {
     EventKind kind = EventKind::KeyDown;
@@ -49,13 +53,16 @@ public:
     virtual void wait_for_input(int ms) = 0;
     // A frame reached the screen: a blit onto the primary surface or a flip.
     virtual void frame_presented() {}
+    // True when frame_presented itself waits for the host display's vertical blank (vsync),
+    // so that DirectDraw leaves the pacing of presents to it.
+    virtual bool shows_at_vertical_blank() const { return false; }
     // The program showed or hid the mouse cursor over its window (ShowCursor, SetCursor(NULL)).
     virtual void show_cursor(bool shown) { (void)shown; }
     // Called when the run ends normally, so the host can close its window and finish its files.
     virtual void shut_down() {}
-    // Lets `ms` milliseconds of real time pass (the real clock's waits); the web host keeps
-    // the page running meanwhile.
-    virtual void sleep(uint64_t ms);
+    // Lets real time pass until `when` (the real clock's waits); the web host keeps the page
+    // running meanwhile.
+    virtual void sleep_until(std::chrono::steady_clock::time_point when);
 };
 
 // The host of this process; a headless host until start-up installs another.
