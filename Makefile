@@ -2,7 +2,7 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 
-.PHONY: all build test run bench deps deps-run web-deps web serve-web test-sanitize fuzz soak fault-sweep header-names clean
+.PHONY: all build test run bench deps deps-run web-deps web serve-web test-sanitize test-arm64 fuzz soak fault-sweep header-names clean
 
 all: build
 
@@ -59,6 +59,13 @@ test-sanitize: deps
 	cd build-sanitize && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/e2e/lsan_suppressions.txt:print_suppressions=0 \
 	  SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ctest --output-on-failure -j$(JOBS)
 
+# NEON and every SVE set the emulated processor offers, each against the scalar kernels.
+test-arm64:
+	@bash tools/deps.sh arm64
+	cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build-arm64 -j$(JOBS)
+	cd build-arm64 && ctest --output-on-failure -j$(JOBS)
+
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DSKELVANE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -79,4 +86,4 @@ header-names: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target header-names
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz $(WEB_BUILD)
+	rm -rf $(BUILD) build-sanitize build-fuzz build-arm64 $(WEB_BUILD)

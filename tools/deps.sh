@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Usage: tools/deps.sh run|test|web
+# Usage: tools/deps.sh run|test|arm64|web
 # Installs with apt-get what the target needs and is missing, and says nothing when all of it
 # is there. `run` is what building and starting the demo takes; `test` adds the test, bench,
-# sanitizer and fuzz tools; `web` is the browser build's compiler and the browser its test
+# sanitizer and fuzz tools; `arm64` what building the pixel kernels' tests for 64-bit Arm and
+# running them under qemu takes; `web` the browser build's compiler and the browser its test
 # drives. Where apt-get is missing it names the packages and stops, so a
 # person on another system knows what to install with their own package manager.
 set -euo pipefail
 
-# Debian package, and how to tell it is there without dpkg (a command, a pkg-config module
-# or a font family).
+# Debian package, and how to tell it is there without dpkg (a command, a pkg-config module,
+# a font family or a file).
 run_packages=(
   "cmake              cmd:cmake"
   "make               cmd:make"
@@ -34,6 +35,15 @@ test_packages=(
   "libclang-rt-14-dev cmd:clang" # elsewhere the sanitizer runtime comes with clang
 )
 
+arm64_packages=(
+  "cmake                     cmd:cmake"
+  "make                      cmd:make"
+  "pkg-config                cmd:pkg-config"
+  "crossbuild-essential-arm64 cmd:aarch64-linux-gnu-g++"
+  "qemu-user                 cmd:qemu-aarch64"
+  "googletest                file:/usr/src/googletest/CMakeLists.txt"
+  "libhwy-dev                file:/usr/include/hwy/highway.h"
+)
 web_packages=(
   "emscripten         cmd:emcc"
   "chromium           cmd:chromium"
@@ -42,8 +52,9 @@ web_packages=(
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+  arm64) wanted=("${arm64_packages[@]}") ;;
   web) wanted=("${web_packages[@]}") ;;
-  *) echo "usage: $0 run|test|web" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|arm64|web" >&2; exit 2 ;;
 esac
 
 present() { # PACKAGE PROBE
@@ -56,6 +67,7 @@ present() { # PACKAGE PROBE
     cmd) command -v "$what" > /dev/null ;;
     pc) command -v pkg-config > /dev/null && pkg-config --exists "$what" ;;
     font) command -v fc-list > /dev/null && [ -n "$(fc-list "$what")" ] ;;
+    file) [ -e "$what" ] ;;
   esac
 }
 

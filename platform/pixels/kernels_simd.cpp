@@ -9,6 +9,8 @@
 #include "pixels/blit_common.h"
 #include "pixels/isa.h"
 
+#include <algorithm>
+
 #if __has_include(<hwy/highway.h>)
 
 #undef HWY_TARGET_INCLUDE
@@ -578,26 +580,77 @@ void AddKernels(KernelSet&, Format) {}
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+
+#if !defined(PX_HWY_RUNTIME) && HWY_ARCH_ARM_A64 && defined(__linux__)
+#include <sys/auxv.h>
+#include <sys/prctl.h>
+#endif
+
 namespace px {
 
-HWY_EXPORT(AddKernels);
+namespace {
 
-// With more than one instruction set compiled, choosing among them at run time takes libhwy's
-// look at the processor. A build for one (the web's) calls its kernels directly and needs no
-// library.
-#define PX_DISPATCH ((HWY_TARGETS & (HWY_TARGETS - 1)) != 0)
+struct Compiled {
+    int64_t target;
+    void (*add)(KernelSet&, Format);
+};
+
+// Every instruction set this file was compiled for; entries of sets it was not are empty.
+constexpr Compiled s_compiled[] = {
+    { HWY_AVX3_DL, HWY_CHOOSE_AVX3_DL(AddKernels) },
+    { HWY_AVX3, HWY_CHOOSE_AVX3(AddKernels) },
+    { HWY_AVX2, HWY_CHOOSE_AVX2(AddKernels) },
+    { HWY_SSE4, HWY_CHOOSE_SSE4(AddKernels) },
+    { HWY_SSSE3, HWY_CHOOSE_SSSE3(AddKernels) },
+    { HWY_SVE2_128, HWY_CHOOSE_SVE2_128(AddKernels) },
+    { HWY_SVE_256, HWY_CHOOSE_SVE_256(AddKernels) },
+    { HWY_SVE2, HWY_CHOOSE_SVE2(AddKernels) },
+    { HWY_SVE, HWY_CHOOSE_SVE(AddKernels) },
+    { HWY_NEON, HWY_CHOOSE_NEON(AddKernels) },
+    { HWY_WASM_EMU256, HWY_CHOOSE_WASM_EMU256(AddKernels) },
+    { HWY_WASM, HWY_CHOOSE_WASM(AddKernels) },
+#if HWY_TARGETS & HWY_EMU128
+    { HWY_EMU128, &N_EMU128::AddKernels },
+#endif
+};
+
+// The instruction sets the processor and the operating system run. libhwy asks the processor
+// where it is linked. Without it (a cross build) Arm's Linux says what it runs in the
+// auxiliary vector; the fixed-width SVE sets also need the vector length they are built for.
+// Elsewhere only the set the compiler was told it may use everywhere is known to run.
+int64_t supported_targets()
+{
+#if defined(PX_HWY_RUNTIME)
+    return hwy::SupportedTargets();
+#elif HWY_ARCH_ARM_A64 && defined(__linux__)
+    const unsigned long hwcap = getauxval(AT_HWCAP), hwcap2 = getauxval(AT_HWCAP2);
+    int64_t targets = HWY_STATIC_TARGET;
+    if ((hwcap & HWCAP_ASIMD) && (hwcap & HWCAP_AES))
+        targets |= HWY_NEON;
+    if (hwcap & HWCAP_SVE) {
+        const int bytes = prctl(PR_SVE_GET_VL) & PR_SVE_VL_LEN_MASK;
+        targets |= HWY_SVE | (bytes == 32 ? HWY_SVE_256 : 0);
+        if (hwcap2 & HWCAP2_SVE2)
+            targets |= HWY_SVE2 | (bytes == 16 ? HWY_SVE2_128 : 0);
+    }
+    return targets;
+#else
+    return HWY_STATIC_TARGET;
+#endif
+}
+
+}
 
 std::vector<Isa> simd_isas()
 {
-#if PX_DISPATCH
+    const int64_t supported = supported_targets();
     std::vector<Isa> isas;
-    for (int64_t target : hwy::SupportedAndGeneratedTargets())
-        if (target != HWY_SCALAR)
-            isas.push_back(Isa { target });
+    for (const Compiled& c : s_compiled)
+        if (c.add && (supported & c.target))
+            isas.push_back(Isa { c.target });
+    // Highway numbers its sets from the best: the lower the bit, the better the set.
+    std::sort(isas.begin(), isas.end(), [](Isa a, Isa b) { return a.target < b.target; });
     return isas;
-#else
-    return { Isa { HWY_STATIC_TARGET } };
-#endif
 }
 
 const char* simd_name(int64_t target)
@@ -607,16 +660,9 @@ const char* simd_name(int64_t target)
 
 void add_simd_kernels(Isa isa, KernelSet& set, Format f)
 {
-#if PX_DISPATCH
-    // The dispatch table answers for the best target the processor is said to support;
-    // narrowing that to the one asked for picks its entry, and lifting it restores.
-    hwy::SetSupportedTargetsForTest(isa.target);
-    HWY_DYNAMIC_DISPATCH(AddKernels)(set, f);
-    hwy::SetSupportedTargetsForTest(0);
-#else
-    (void)isa;
-    HWY_STATIC_DISPATCH(AddKernels)(set, f);
-#endif
+    for (const Compiled& c : s_compiled)
+        if (c.add && c.target == isa.target)
+            c.add(set, f);
 }
 
 }

@@ -40,6 +40,7 @@ struct Settings {
     // Settings of the window host.
     std::string scale = "fit";    // fit, integer, stretch
     std::string filter = "nearest";
+    std::string fullscreen = "follow"; // follow the program's own display modes, or never
     int max_fps = -1;        // -1: the display's refresh rate; 0: unpaced
     bool idle_wait = true;
     std::string record;

@@ -228,6 +228,7 @@ bool load_settings_from_environment()
         && read_flag("W32_DEBUGOUT", s.debug_output)
         && read_choice("W32_SCALE", { "fit", "integer", "stretch" }, "fit, integer or stretch", s.scale)
         && read_choice("W32_FILTER", { "nearest", "linear" }, "nearest or linear", s.filter)
+        && read_choice("W32_FULLSCREEN", { "follow", "never" }, "follow or never", s.fullscreen)
         && read_number("W32_MAXFPS", 1000, "frames per second from 0 to 1000", s.max_fps)
         && read_flag("W32_IDLE_WAIT", s.idle_wait);
     if (!ok)

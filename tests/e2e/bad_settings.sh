@@ -31,6 +31,7 @@ check W32_TIMEOUT W32_TIMEOUT=abc
 check W32_HOST W32_HOST=vga
 check W32_SCALE W32_SCALE=huge
 check W32_FILTER W32_FILTER=cubic
+check W32_FULLSCREEN W32_FULLSCREEN=always
 check W32_ISA W32_ISA=mmx
 printf 'frames 3\njump 4\n' > bad.script
 check W32_SCRIPT W32_SCRIPT=bad.script

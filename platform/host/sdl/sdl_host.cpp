@@ -56,6 +56,9 @@ private:
     bool vsync_holds_presents();
     void log_present(Clock::time_point start, Clock::time_point end, const px::Canvas& screen);
     void toggle_fullscreen();
+    void set_fullscreen(bool full);
+    void follow_program();
+    bool window_manager_present();
     void save_screen();
     bool script_running() const { return m_has_script && !m_script.finished(); }
     void close();
@@ -92,6 +95,15 @@ private:
     bool m_vsync = false;
     std::FILE* m_present_log = nullptr;
     Clock::time_point m_opened {};
+
+    // Full screen: the window's place before it, whether it came from the program's own full
+    // screen mode (W32_FULLSCREEN=follow), and whether it is a borderless window over the whole
+    // display because no window manager is there to make one full screen.
+    bool m_full = false;
+    bool m_full_by_program = false;
+    bool m_full_by_hand = false;
+    SDL_Rect m_windowed {};
+    uint64_t m_seen_generation = ~0ull;
 };
 
 bool SdlHost::open(std::string& error)
@@ -354,6 +366,7 @@ void SdlHost::present_if_due()
 
 void SdlHost::show()
 {
+    follow_program();
     Clock::time_point start = Clock::now();
     const px::Canvas& screen = rt::display().front();
     bool changed = refresh_texture(screen);
@@ -475,10 +488,75 @@ void SdlHost::render(const px::Canvas& screen)
 
 void SdlHost::toggle_fullscreen()
 {
-    Uint32 flags = SDL_GetWindowFlags(m_window);
-    bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        std::fprintf(stderr, "w32: the window cannot change to %s: %s\n", full ? "a window" : "full screen", SDL_GetError());
+    set_fullscreen(!m_full);
+    // Alt+Enter is the person's choice: the program's next mode change may change it again.
+    m_full_by_program = false;
+}
+
+// The program in a display mode of its own (exclusive mode and SetDisplayMode) is shown on the
+// whole display, scaled and letterboxed; back in the desktop mode, in its window again.
+void SdlHost::follow_program()
+{
+    const rt::Display& display = rt::display();
+    if (display.mode_generation() == m_seen_generation)
+        return;
+    m_seen_generation = display.mode_generation();
+    if (rt::settings().fullscreen == "never")
+        return;
+    const rt::ModeInfo& mode = display.mode();
+    const rt::ModeInfo& desktop = rt::machine().desktop;
+    bool own_mode = mode.width != desktop.width || mode.height != desktop.height || mode.bits != desktop.bits;
+    if (own_mode && !m_full) {
+        set_fullscreen(true);
+        m_full_by_program = true;
+    } else if (!own_mode && m_full && m_full_by_program) {
+        set_fullscreen(false);
+        m_full_by_program = false;
+    }
+}
+
+// A window manager frames its windows (_NET_FRAME_EXTENTS); without one, SDL's full screen
+// only asks for it, nothing answers, and SDL draws for a size the window never gets.
+bool SdlHost::window_manager_present()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return true;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    return SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0 && (top || left || bottom || right);
+}
+
+void SdlHost::set_fullscreen(bool full)
+{
+    if (!m_window || full == m_full)
+        return;
+    if (full) {
+        SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
+        SDL_GetWindowSize(m_window, &m_windowed.w, &m_windowed.h);
+        SDL_Rect bounds;
+        int display = SDL_GetWindowDisplayIndex(m_window);
+        if (!window_manager_present() && SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
+            SDL_SetWindowBordered(m_window, SDL_FALSE);
+            SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+            SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+            SDL_RaiseWindow(m_window);
+            m_full_by_hand = true;
+        } else if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            std::fprintf(stderr, "w32: the window cannot change to full screen: %s\n", SDL_GetError());
+            return;
+        }
+    } else {
+        if (m_full_by_hand) {
+            SDL_SetWindowBordered(m_window, SDL_TRUE);
+            m_full_by_hand = false;
+        } else if (SDL_SetWindowFullscreen(m_window, 0) != 0) {
+            std::fprintf(stderr, "w32: the window cannot change to a window: %s\n", SDL_GetError());
+            return;
+        }
+        SDL_SetWindowSize(m_window, m_windowed.w, m_windowed.h);
+        SDL_SetWindowPosition(m_window, m_windowed.x, m_windowed.y);
+    }
+    m_full = full;
     m_output_dirty = true;
     m_next_present = {};
     update_pointer_map();
