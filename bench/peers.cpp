@@ -1,11 +1,15 @@
 #include "peers.h"
 
+#include "damage_limit.h"
+
 #include "pixels/kernels.h"
+#include "pixels/keyed_runs.h"
 
 #include <SDL.h>
 #include <pixman.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,22 +20,29 @@ namespace bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The processor time this thread has used: on a shared machine, time spent waiting for a
+// processor is not the frame's.
+double thread_seconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
-// Calls frame(i) for i = 0, 1, ... until `seconds` have passed (at least 20 times, after 5
-// untimed ones that warm the caches) and answers calls per second.
+// Calls frame(i) for i = 0, 1, ... until `seconds` of processor time have passed (at least 20
+// times, after 5 untimed ones that warm the caches) and answers calls per second.
 template <typename Frame>
 double rate(double seconds, Frame&& frame)
 {
     for (int i = 0; i < 5; ++i)
         frame(i);
-    auto start = Clock::now();
+    double start = thread_seconds();
     int count = 0;
     double elapsed = 0;
     while (count < 20 || elapsed < seconds) {
         for (int i = 0; i < 10; ++i)
             frame(count++);
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        elapsed = thread_seconds() - start;
     }
     return count / elapsed;
 }
@@ -67,12 +78,18 @@ struct Memory {
 
 Uint32 sdl_format(int bits)
 {
-    return bits == 32 ? SDL_PIXELFORMAT_RGB888 : bits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_INDEX8;
+    return bits == 32 ? SDL_PIXELFORMAT_RGB888
+        : bits == 24  ? SDL_PIXELFORMAT_BGR24
+        : bits == 16  ? SDL_PIXELFORMAT_RGB565
+                      : SDL_PIXELFORMAT_INDEX8;
 }
 
 px::Format px_format(int bits)
 {
-    return bits == 32 ? px::Format::Xrgb8888 : bits == 16 ? px::Format::Rgb565 : px::Format::Index8;
+    return bits == 32 ? px::Format::Xrgb8888
+        : bits == 24  ? px::Format::Rgb888
+        : bits == 16  ? px::Format::Rgb565
+                      : px::Format::Index8;
 }
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
@@ -157,6 +174,7 @@ double sdl_scene_fps(const Mode& mode, const Assets& assets, double seconds)
     SurfacePtr logo = surface(SDL_ConvertSurface(assets.logo(), back->format, 0));
     SurfacePtr orbiter = surface(SDL_ConvertSurface(assets.orbiter(), back->format, 0));
     SDL_SetColorKey(logo.get(), SDL_TRUE, SDL_MapRGB(logo->format, 255, 255, 255));
+    SDL_SetSurfaceRLE(logo.get(), 1);
     Point at = logo_at(mode);
     return rate(seconds, [&](int i) {
         SDL_FillRect(back.get(), nullptr, 0);
@@ -173,7 +191,7 @@ double pixman_scene_fps(const Mode& mode, const Assets& assets, double seconds)
 {
     if (mode.bits == 8)
         return 0;
-    pixman_format_code_t format = mode.bits == 32 ? PIXMAN_x8r8g8b8 : PIXMAN_r5g6b5;
+    pixman_format_code_t format = mode.bits == 32 ? PIXMAN_x8r8g8b8 : mode.bits == 24 ? PIXMAN_r8g8b8 : PIXMAN_r5g6b5;
     int stride = int(px::aligned_pitch(mode.width, px_format(mode.bits)));
     Memory back_bits(size_t(stride) * size_t(mode.height)), primary_bits(size_t(stride) * size_t(mode.height));
     auto image = [](pixman_image_t* i) { return std::unique_ptr<pixman_image_t, decltype(&pixman_image_unref)>(i, &pixman_image_unref); };
@@ -196,8 +214,14 @@ double pixman_scene_fps(const Mode& mode, const Assets& assets, double seconds)
                                                   static_cast<uint32_t*>(orbiter_px->pixels), orbiter_px->pitch));
     Point at = logo_at(mode);
     return rate(seconds, [&](int i) {
-        pixman_fill(reinterpret_cast<uint32_t*>(back_bits.get()), stride / 4, mode.bits, 0, 0, mode.width,
-                    mode.height, 0);
+        if (mode.bits == 24) { // pixman_fill has no 24-bit path
+            pixman_color_t black {};
+            pixman_rectangle16_t all { 0, 0, uint16_t(mode.width), uint16_t(mode.height) };
+            pixman_image_fill_rectangles(PIXMAN_OP_SRC, back.get(), &black, 1, &all);
+        } else {
+            pixman_fill(reinterpret_cast<uint32_t*>(back_bits.get()), stride / 4, mode.bits, 0, 0, mode.width,
+                        mode.height, 0);
+        }
         pixman_image_composite32(PIXMAN_OP_OVER, logo.get(), nullptr, back.get(), 0, 0, 0, 0, at.x, at.y,
                                  logo_rgb->w, logo_rgb->h);
         Point o = orbiter_at(mode, i);
@@ -250,12 +274,12 @@ double limit_fps(const Mode& mode, double seconds)
     });
 }
 
-double sdl_keyed_blits_per_second(const Mode& mode, const Assets& assets, double seconds)
+double sdl_keyed_blits_per_second(const Mode& mode, const Assets& assets, Rle rle, double seconds)
 {
     SurfacePtr back = sdl_screen(mode);
     SurfacePtr logo = surface(SDL_ConvertSurface(assets.logo(), back->format, 0));
     SDL_SetColorKey(logo.get(), SDL_TRUE, SDL_MapRGB(logo->format, 255, 255, 255));
-    SDL_SetSurfaceRLE(logo.get(), 0);
+    SDL_SetSurfaceRLE(logo.get(), rle == Rle::Yes ? 1 : 0);
     Point at = logo_at(mode);
     return rate(seconds, [&](int) {
         SDL_Rect r { at.x, at.y, 0, 0 };
@@ -279,6 +303,144 @@ double kernels_keyed_blits_per_second(const Mode& mode, const Assets& assets, do
     const px::KernelSet& set = px::kernels(format);
     Point at = logo_at(mode);
     return rate(seconds, [&](int) { set.copy_keyed(back, at.x, at.y, logo.canvas, logo.canvas.bounds(), key); });
+}
+
+double runs_keyed_blits_per_second(const Mode& mode, const Assets& assets, double seconds)
+{
+    px::Format format = px_format(mode.bits);
+    size_t bytes = size_t(px::aligned_pitch(mode.width, format)) * size_t(mode.height);
+    Memory back_bits(bytes);
+    px::Canvas back;
+    back.bits = back_bits.get();
+    back.pitch = px::aligned_pitch(mode.width, format);
+    back.width = mode.width;
+    back.height = mode.height;
+    back.format = format;
+    Picture logo(assets.logo(), format);
+    uint32_t key = px::from_colorref(format, nullptr, 0xFFFFFF);
+    px::KeyedRuns runs;
+    runs.build(logo.canvas, key); // once, as a surface makes them on its first keyed blit
+    Point at = logo_at(mode);
+    return rate(seconds, [&](int) { runs.copy(back, at.x, at.y, logo.canvas, logo.canvas.bounds()); });
+}
+
+namespace {
+
+dl_canvas dl_of(const px::Canvas& c)
+{
+    return { c.bits, c.pitch, c.width, c.height, px::bytes_per_pixel(c.format) };
+}
+
+dl_rect dl_of(const px::Rect& r) { return { r.left, r.top, r.right, r.bottom }; }
+
+// The orbiter's rectangle on the screen in a frame, cut to the screen (empty when off it).
+px::Rect orbiter_rect(const Mode& mode, int frame, int w, int h)
+{
+    Point p = orbiter_at(mode, frame);
+    px::Rect r { p.x, p.y, p.x + w, p.y + h };
+    r.left = r.left < 0 ? 0 : r.left;
+    r.top = r.top < 0 ? 0 : r.top;
+    r.right = r.right > mode.width ? mode.width : r.right;
+    r.bottom = r.bottom > mode.height ? mode.height : r.bottom;
+    if (r.right <= r.left || r.bottom <= r.top)
+        r = {};
+    return r;
+}
+
+// What of r lies outside hole, as at most four bands; returns how many.
+int outside(const px::Rect& r, const px::Rect& hole, px::Rect out[4])
+{
+    px::Rect cut { std::max(r.left, hole.left), std::max(r.top, hole.top), std::min(r.right, hole.right),
+                   std::min(r.bottom, hole.bottom) };
+    if (r.empty())
+        return 0;
+    if (cut.right <= cut.left || cut.bottom <= cut.top) {
+        out[0] = r;
+        return 1;
+    }
+    int n = 0;
+    if (r.top < cut.top)
+        out[n++] = { r.left, r.top, r.right, cut.top };
+    if (cut.bottom < r.bottom)
+        out[n++] = { r.left, cut.bottom, r.right, r.bottom };
+    if (r.left < cut.left)
+        out[n++] = { r.left, cut.top, cut.left, cut.bottom };
+    if (cut.right < r.right)
+        out[n++] = { cut.right, cut.top, r.right, cut.bottom };
+    return n;
+}
+
+}
+
+double damage_limit_fps(const Mode& mode, const Assets& assets, Present present, double seconds)
+{
+    px::Format format = px_format(mode.bits);
+    size_t bytes = size_t(px::aligned_pitch(mode.width, format)) * size_t(mode.height);
+    Memory first(bytes), second(bytes);
+    auto canvas = [&](Memory& memory) {
+        px::Canvas c;
+        c.bits = memory.get();
+        c.pitch = px::aligned_pitch(mode.width, format);
+        c.width = mode.width;
+        c.height = mode.height;
+        c.format = format;
+        return dl_of(c);
+    };
+    dl_canvas buffers[2] = { canvas(first), canvas(second) };
+    Picture logo_picture(assets.logo(), format), orbiter_picture(assets.orbiter(), format);
+    dl_canvas logo = dl_of(logo_picture.canvas), orbiter = dl_of(orbiter_picture.canvas);
+    uint32_t key = px::from_colorref(format, nullptr, 0xFFFFFF);
+    Point at = logo_at(mode);
+    // Both buffers start as the background; frame i's orbiter was drawn into buffer i % 2
+    // (a flip chain) or into the one screen.
+    dl_rect whole { 0, 0, mode.width, mode.height };
+    for (dl_canvas& b : buffers)
+        dl_background(&b, &whole, 0, &logo, at.x, at.y, key);
+    const int back = present == Present::Flip ? 2 : 1; // how many frames ago the target held its frame
+    return rate(seconds, [&](int i) {
+        const dl_canvas& target = buffers[present == Present::Flip ? i % 2 : 0];
+        px::Rect was = orbiter_rect(mode, i - back, orbiter.width, orbiter.height);
+        px::Rect now = orbiter_rect(mode, i, orbiter.width, orbiter.height);
+        px::Rect bands[4];
+        for (int b = 0, n = outside(was, now, bands); b < n; ++b) {
+            dl_rect r = dl_of(bands[b]);
+            dl_background(&target, &r, 0, &logo, at.x, at.y, key);
+        }
+        if (!now.empty()) {
+            Point p = orbiter_at(mode, i);
+            dl_rect from { now.left - p.x, now.top - p.y, now.right - p.x, now.bottom - p.y };
+            dl_copy(&target, now.left, now.top, &orbiter, &from);
+        }
+        asm volatile("" : : "r"(target.bits) : "memory");
+    });
+}
+
+double sdl_sprites_fps(const Mode& mode, const Assets& assets, double seconds)
+{
+    SurfacePtr back = sdl_screen(mode), primary = sdl_screen(mode);
+    SurfacePtr logo = surface(SDL_ConvertSurface(assets.logo(), back->format, 0));
+    SurfacePtr orbiter = surface(SDL_ConvertSurface(assets.orbiter(), back->format, 0));
+    SDL_SetColorKey(logo.get(), SDL_TRUE, SDL_MapRGB(logo->format, 255, 255, 255));
+    SDL_SetSurfaceRLE(logo.get(), 1);
+    Point at = logo_at(mode);
+    SDL_FillRect(back.get(), nullptr, 0);
+    SDL_FillRect(primary.get(), nullptr, 0);
+    return rate(seconds, [&](int i) {
+        Point was = orbiter_at(mode, i - 1), now = orbiter_at(mode, i);
+        SDL_Rect erase { was.x, was.y, orbiter->w, orbiter->h };
+        SDL_FillRect(back.get(), &erase, 0);
+        SDL_Rect logo_rect { at.x, at.y, 0, 0 };
+        SDL_BlitSurface(logo.get(), nullptr, back.get(), &logo_rect);
+        SDL_Rect orbiter_rect { now.x, now.y, 0, 0 };
+        SDL_BlitSurface(orbiter.get(), nullptr, back.get(), &orbiter_rect);
+        // The present: the rectangles drawn, as SDL_UpdateWindowSurfaceRects would take them.
+        SDL_Rect dirty[3] = { { was.x, was.y, orbiter->w, orbiter->h }, { at.x, at.y, logo->w, logo->h },
+                              { now.x, now.y, orbiter->w, orbiter->h } };
+        for (SDL_Rect& r : dirty) {
+            SDL_Rect to = r;
+            SDL_BlitSurface(back.get(), &r, primary.get(), &to);
+        }
+    });
 }
 
 }

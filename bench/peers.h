@@ -34,17 +34,29 @@ private:
     SDL_Surface* m_orbiter = nullptr;
 };
 
-// Frames per second of the whole scene: clear, keyed logo, opaque orbiter on its circle,
-// present by a copy of the back buffer onto the primary. Each runs for at least `seconds`.
-// Zero where the peer does not do that depth.
+// Frames per second of the whole scene done literally: clear, keyed logo (SDL2 with its RLE
+// colour key), opaque orbiter on its circle, present by a copy of the back buffer onto the
+// primary. Each runs for at least `seconds`. Zero where the peer does not do that depth.
 double sdl_scene_fps(const Mode& mode, const Assets& assets, double seconds);
 double pixman_scene_fps(const Mode& mode, const Assets& assets, double seconds);
 double kernels_scene_fps(const Mode& mode, const Assets& assets, double seconds);
 double limit_fps(const Mode& mode, double seconds);
 
-// The keyed 260x290 logo alone, blits per second: SDL's colour-keyed blit without RLE, and
-// our keyed copy.
-double sdl_keyed_blits_per_second(const Mode& mode, const Assets& assets, double seconds);
+// Frames per second of the scene drawn by what must change only: the damage limit (plain C,
+// damage_limit.c) writes the pixels that differ from what the target held, onto the screen
+// (Present::Window) or into the back buffer of a two-buffer flip chain, which last held the
+// frame before the one on the front (Present::Flip). The SDL2 program that redraws only the
+// sprites erases the orbiter's old place, redraws the logo (RLE colour key) and the orbiter
+// and copies those rectangles onto the screen.
+enum class Present { Window, Flip };
+double damage_limit_fps(const Mode& mode, const Assets& assets, Present present, double seconds);
+double sdl_sprites_fps(const Mode& mode, const Assets& assets, double seconds);
+
+// The keyed 260x290 logo alone, blits per second: SDL's colour-keyed blit with or without
+// RLE, our per-pixel keyed kernel, and our run-length copy (what a surface's keyed blits use).
+enum class Rle { No, Yes };
+double sdl_keyed_blits_per_second(const Mode& mode, const Assets& assets, Rle rle, double seconds);
 double kernels_keyed_blits_per_second(const Mode& mode, const Assets& assets, double seconds);
+double runs_keyed_blits_per_second(const Mode& mode, const Assets& assets, double seconds);
 
 }

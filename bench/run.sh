@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # make bench: every kernel (bench_kernels), the cost of a release against the number of
-# surfaces (bench_release), then the demo's whole frame against SDL2, pixman
-# and the memset+memcpy limit (bench_frame), whose table is also written to bench/README.md;
-# then, under a virtual X server, the window host's pacing and its time per picture shown
-# beside a minimal SDL2 program (bench_present).
+# surfaces (bench_release), then the demo's frame against what must change (the damage
+# limit, SDL2 redrawing only the sprites) and the literal frame against SDL2, pixman and
+# memset+memcpy (bench_frame), whose tables are also written to bench/README.md; then,
+# under a virtual X server, the window host's pacing and its time per picture shown beside
+# a minimal SDL2 program (bench_present).
 #   bash bench/run.sh BUILD_DIR
-# BENCH_ROUNDS (5), BENCH_FRAMES (3000), BENCH_KERNEL_FILTER (all) and BENCH_MIN_TIME (0.1 s
-# per kernel) trade time for precision.
+# BENCH_ROUNDS (5), BENCH_SECONDS (0.5 s per peer and mode), BENCH_FRAMES (20000),
+# BENCH_KERNEL_FILTER (all) and BENCH_MIN_TIME (0.1 s per kernel) trade time for precision.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,7 +24,7 @@ echo "== DirectDraw releases against the number of surfaces (written to $build/b
 echo
 echo "== whole frame"
 "$build/bench/bench_frame" --program "$build/skelvane" --assets "$root/assets" \
-    --rounds "${BENCH_ROUNDS:-5}" --frames "${BENCH_FRAMES:-3000}" --readme "$root/bench/README.md"
+    --rounds "${BENCH_ROUNDS:-5}" --seconds "${BENCH_SECONDS:-0.5}" --frames "${BENCH_FRAMES:-20000}" --readme "$root/bench/README.md"
 
 echo
 echo "== the window: pacing at 60 Hz and main-thread time per picture shown"

@@ -113,7 +113,7 @@ HRESULT Surface::move_pixels(const BlitRequest& request)
         untrack();
     }
     bool pending_source = src && src->m_buffer.pending.active;
-    if (m_buffer.screen_view) {
+    if (m_buffer.screen_view && visible()) {
         bool tracked = pending_source && src->m_buffer.pending.tracked && !stretched && !key && src != this;
         if (tracked && repeats_shown(d, *src, s)) {
             write_changes(d, *src, s);
@@ -312,6 +312,12 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target_face, DWORD flags)
         rt::wait_until_ms(s.flip_ready_ms);
         now = rt::now_ms();
     }
+    // GDI may have drawn on the buffer in front (a DC made on the screen draws there), and a
+    // DC still open may go on drawing on it behind the front: then it holds what it holds, not
+    // what its description says.
+    const rt::Display& display = rt::display();
+    if (display.foreign_writes() != m_buffer.shown_writes || display.open_canvas_dcs() != 0)
+        settle();
     // The memory moves between the interfaces: what others keep of any of it goes first.
     before_change();
     for (Surface* back : m_back_buffers)
@@ -332,6 +338,7 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target_face, DWORD flags)
     // is drawn on behind the front again.
     show_whole();
     rt::display().note_foreign_write();
+    m_buffer.shown_writes = rt::display().foreign_writes();
     s.flip_ready_ms = next_vertical_blank_ms(now);
     rt::display().set_front(m_buffer.screen_view ? nullptr : &m_buffer.canvas);
     present();
@@ -350,6 +357,8 @@ void Surface::turn_to_screen()
             previous = back;
         }
     }
+    // The host shows the display memory as it is from now on.
+    settle();
     rt::display().set_front(nullptr);
     rt::display().note_foreign_write();
 }

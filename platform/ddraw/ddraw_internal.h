@@ -82,6 +82,9 @@ struct Shared {
     DirectDraw* exclusive = nullptr;    // the object holding the exclusive level, if any
     DirectDraw* mode_owner = nullptr;   // the object whose SetDisplayMode is in force
     uint64_t flip_ready_ms = 0;         // before this, a present still waits for its vertical blank
+    // Surfaces that have kept blits of others over a pending fill (some may keep none now):
+    // whoever changes is looked up here, not among every surface there is.
+    std::vector<Surface*> describers;
 };
 Shared& shared();
 
@@ -186,6 +189,8 @@ struct Buffer {
         std::vector<KeptBlit> blits;
         std::vector<KeptBlit> written;
     } pending;
+    // The display's count of foreign writes when a flip put this buffer in front.
+    uint64_t shown_writes = 0;
     // Changes whenever memory outside what `pending` accounts for may have changed; unique
     // over the process, so buffers that trade places on a flip are not mistaken for another.
     uint64_t stamp = 0;
@@ -316,7 +321,12 @@ private:
 
     // pending_fill.cpp. Pending fills: only surfaces that nobody watches directly keep one.
     size_t bytes_of(const RECT& r) const; // what writing r of this surface writes
-    bool defers_fills() const { return !visible() && !m_buffer.screen_view; }
+    // The display memory behind a back buffer defers too, unless a DC opened on the screen
+    // while it was in front may still draw into it.
+    bool defers_fills() const
+    {
+        return !visible() && (!m_buffer.screen_view || rt::display().open_canvas_dcs() == 0);
+    }
     void start_fill(uint32_t colour, const RECT& area);
     void settle();                        // writes the pending fill out and forgets it
     void make_real(const RECT& part);     // writes it where part is about to be drawn
@@ -337,11 +347,14 @@ private:
     void show_whole();    // makes the whole memory real, keeping the description: a flip
     // Draws what this surface's description shows in piece (inside the fill's area) onto dst
     // at piece + (dx, dy): the fill (unless dst holds it there already), then each blit,
-    // from their sources.
+    // from their sources. Under an opaque blit nothing drawn before it is drawn.
     void paint(const px::Canvas& dst, const RECT& piece, int dx, int dy, bool fill) const;
+    // The same from blit `first` on, over everything in piece.
+    void paint_from(const px::Canvas& dst, const RECT& piece, int dx, int dy, bool fill, size_t first) const;
     // This surface's memory is about to change: surfaces that keep blits from it write them
     // out, and its keyed runs go.
     void before_change();
+    void stop_describing();              // leaves shared().describers, keeping no blits
     // Keyed copies and stretches from this surface, through its runs when the key is its own.
     void copy_keyed_from(const px::Canvas& dst, int dx, int dy, const px::Rect& from, uint32_t key) const;
     void stretch_from(const px::Canvas& dst, const RECT& d, const RECT& part, const RECT& s,
@@ -375,6 +388,7 @@ private:
     std::vector<Surface*> m_back_buffers; // fronts: the chain behind them, in flip order
     std::vector<RECT> m_clip;             // scratch for clipped blits, kept to reuse its memory
     mutable px::KeyedRuns m_runs;         // the opaque spans under the source key, once used
+    bool m_describes = false;             // listed in shared().describers
     struct Shown {
         bool valid = false;
         uint64_t foreign_writes = 0; // the display's count once this was shown

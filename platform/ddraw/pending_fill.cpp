@@ -228,6 +228,12 @@ void Surface::realize()
     damage_between(p.written, p.blits, damage);
     for (int d = 0; d < damage.count; ++d) {
         const RECT& r = damage.rects[d];
+        // Memory real all over (a buffer that has been in front) is painted whole: the fill
+        // too, where no opaque blit hides it.
+        if (covered(r, p.drawn)) {
+            paint(m_buffer.canvas, r, 0, 0, true);
+            continue;
+        }
         // Real memory there holds the blits written before; the rest gets the fill as it
         // becomes real. Then the blits drawn now go over it.
         for (int i = 0; i < p.drawn.count; ++i) {
@@ -262,6 +268,10 @@ bool Surface::keep_blit(const BlitRequest& request, const RECT& part)
         return false;
     if (rect_empty(part))
         return true;
+    if (!m_describes) {
+        shared().describers.push_back(this);
+        m_describes = true;
+    }
     KeptBlit& blit = p.blits.emplace_back();
     blit.source = request.source;
     blit.source_stamp = src->m_buffer.stamp;
@@ -275,11 +285,33 @@ bool Surface::keep_blit(const BlitRequest& request, const RECT& part)
 
 void Surface::paint(const px::Canvas& dst, const RECT& piece, int dx, int dy, bool fill) const
 {
+    // An unkeyed blit, stretched or not, writes every pixel of its part: there the fill and
+    // the blits before it never show. The last one that reaches into the piece hides the most
+    // work on top of a frame's background.
+    const std::vector<KeptBlit>& blits = m_buffer.pending.blits;
+    for (size_t i = blits.size(); i-- > 0;) {
+        if (blits[i].keyed)
+            continue;
+        RECT hidden = intersect(blits[i].part, piece);
+        if (rect_empty(hidden))
+            continue;
+        RECT around[4];
+        for (int k = 0, n = subtract(piece, hidden, around); k < n; ++k)
+            paint_from(dst, around[k], dx, dy, fill, 0);
+        paint_from(dst, hidden, dx, dy, false, i);
+        return;
+    }
+    paint_from(dst, piece, dx, dy, fill, 0);
+}
+
+void Surface::paint_from(const px::Canvas& dst, const RECT& piece, int dx, int dy, bool fill, size_t first) const
+{
     const Buffer::PendingFill& p = m_buffer.pending;
     rt::display().note_write(dst, to_px(shifted(piece, dx, dy)));
     if (fill)
         m_kernels->fill(dst, to_px(shifted(piece, dx, dy)), p.colour);
-    for (const KeptBlit& blit : p.blits) {
+    for (size_t i = first; i < p.blits.size(); ++i) {
+        const KeptBlit& blit = p.blits[i];
         RECT r = intersect(blit.part, piece);
         if (rect_empty(r))
             continue;
@@ -301,16 +333,18 @@ void Surface::paint(const px::Canvas& dst, const RECT& piece, int dx, int dy, bo
 
 void Surface::before_change()
 {
-    for (DirectDraw* dd : shared().objects)
-        for (Surface* reader : dd->surfaces()) {
-            if (reader == this || !reader->m_buffer.pending.tracked)
-                continue;
-            for (const KeptBlit& blit : reader->m_buffer.pending.blits)
-                if (blit.source == this) {
-                    reader->untrack();
-                    break;
-                }
-        }
+    // By index: writing out what a reader kept never adds or removes describers.
+    std::vector<Surface*>& describers = shared().describers;
+    for (size_t i = 0; i < describers.size(); ++i) {
+        Surface* reader = describers[i];
+        if (reader == this || !reader->m_buffer.pending.tracked)
+            continue;
+        for (const KeptBlit& blit : reader->m_buffer.pending.blits)
+            if (blit.source == this) {
+                reader->untrack();
+                break;
+            }
+    }
     // Last: writing out what the readers kept may have made the runs again, of the memory
     // as it is before the change.
     m_runs.clear();
@@ -464,10 +498,23 @@ void Surface::write_changes(const RECT& d, const Surface& src, const RECT& s)
         RECT from = shifted(part, -dx, -dy);
         for (int j = 0; j < damage.count; ++j) {
             RECT r = intersect(from, damage.rects[j]);
-            if (!rect_empty(r))
-                src.paint(m_buffer.canvas, r, dx, dy, true);
+            if (rect_empty(r))
+                continue;
+            // One rectangle for the host, however paint cuts it up.
+            rt::display().note_write(m_buffer.canvas, to_px(shifted(r, dx, dy)));
+            src.paint(m_buffer.canvas, r, dx, dy, true);
         }
     }
+}
+
+void Surface::stop_describing()
+{
+    untrack();
+    if (!m_describes)
+        return;
+    std::vector<Surface*>& describers = shared().describers;
+    describers.erase(std::find(describers.begin(), describers.end(), this));
+    m_describes = false;
 }
 
 }

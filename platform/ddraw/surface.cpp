@@ -4,6 +4,7 @@
 
 #include "gdi32/gdi_internal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -47,6 +48,10 @@ Surface::Surface(DirectDraw* owner, Role role, DWORD caps, int width, int height
 
 Surface::~Surface()
 {
+    if (m_describes) {
+        std::vector<Surface*>& describers = shared().describers;
+        describers.erase(std::find(describers.begin(), describers.end(), this));
+    }
     if (m_dc)
         gdi::delete_canvas_dc(m_dc);
 }
@@ -83,6 +88,7 @@ HRESULT Surface::allocate(bool system_memory)
 // Released surfaces are kept as zombies; their pixels go back at once.
 void Surface::free_memory()
 {
+    stop_describing();
     before_change();
     m_buffer.memory.release();
     m_buffer.pending = {};
@@ -125,8 +131,11 @@ void Surface::retarget_dc()
 
 void Surface::lose()
 {
-    // What this surface keeps and what others keep of it are written out while the memory
-    // behind them is still there.
+    // The display memory behind a view is gone already when the mode changed: what it was
+    // promised goes with it. Other memory is still there, so what this surface keeps and what
+    // others keep of it are written out.
+    if (m_buffer.screen_view)
+        m_buffer.pending = {};
     untrack();
     before_change();
     m_lost = true;

@@ -9,6 +9,7 @@
 
 #include "runtime/display.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gdi {
@@ -152,4 +153,43 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, voi
     if (bits)
         *bits = added->canvas.bits;
     return call.result(added->handle);
+}
+
+// The colour table of the DIB section selected into a memory DC: only sections of 8 bits or
+// fewer have one, and the result is the number of entries copied.
+UINT WINAPI GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors)
+{
+    rt::CallTrace call("GetDIBColorTable", hdc, start, count, static_cast<const void*>(colors));
+
+    Dc* dc = find_dc(hdc);
+    if (!dc)
+        return call.fail(0u, ERROR_INVALID_HANDLE);
+    Bitmap* bitmap = dc->bitmap;
+    if (!colors || !bitmap || !bitmap->dib_section || bitmap->canvas.format != px::Format::Index8)
+        return call.result(0u);
+    UINT available = static_cast<UINT>(bitmap->palette_count);
+    UINT copied = start >= available ? 0 : std::min(count, available - start);
+    for (UINT i = 0; i < copied; ++i) {
+        uint32_t c = bitmap->palette.colors[start + i];
+        colors[i] = RGBQUAD { static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0 };
+    }
+    return call.result(copied);
+}
+
+UINT WINAPI SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors)
+{
+    rt::CallTrace call("SetDIBColorTable", hdc, start, count, static_cast<const void*>(colors));
+
+    Dc* dc = find_dc(hdc);
+    if (!dc)
+        return call.fail(0u, ERROR_INVALID_HANDLE);
+    Bitmap* bitmap = dc->bitmap;
+    if (!colors || !bitmap || !bitmap->dib_section || bitmap->canvas.format != px::Format::Index8)
+        return call.result(0u);
+    UINT available = static_cast<UINT>(bitmap->palette_count);
+    UINT copied = start >= available ? 0 : std::min(count, available - start);
+    for (UINT i = 0; i < copied; ++i)
+        bitmap->palette.colors[start + i] = uint32_t { colors[i].rgbRed } << 16 | uint32_t { colors[i].rgbGreen } << 8
+            | colors[i].rgbBlue;
+    return call.result(copied);
 }

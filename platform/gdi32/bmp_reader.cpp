@@ -636,4 +636,42 @@ BmpError read_bmp_file(const char* path, DecodedBitmap& out)
     return error;
 }
 
+BmpError decode_packed_dib(const uint8_t* data, size_t size, DecodedBitmap& out)
+{
+    out = DecodedBitmap {};
+    if (!data)
+        return BmpError::InvalidArgument;
+    constexpr size_t k_file_header = 14;
+    if (size < 12)
+        return BmpError::Truncated;
+    auto u16 = [&](size_t at) { return static_cast<uint32_t>(data[at] | data[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    // Where the pixels start: after the header, the masks a 40-byte header keeps apart and
+    // the colour table. decode_bmp checks every field again; this only finds the offset.
+    const uint32_t header = u32(0);
+    uint64_t table = 0;
+    if (header == 12) {
+        uint32_t bits = u16(10);
+        table = bits <= 8 ? (uint64_t { 1 } << bits) * 3 : 0;
+    } else if (header >= 40 && header <= size) {
+        uint32_t bits = u16(14), compression = u32(16), used = u32(32);
+        uint64_t colours = bits <= 8 ? (used && used < (1u << bits) ? used : (uint64_t { 1 } << bits)) : used;
+        table = colours * 4 + (header == 40 && compression == 3 ? 12 : 0);
+    } else {
+        return BmpError::BadHeader;
+    }
+    const uint64_t offset = k_file_header + header + table;
+    if (offset > k_file_header + size)
+        return BmpError::BadPalette;
+    std::vector<uint8_t> file(k_file_header + size);
+    file[0] = 'B';
+    file[1] = 'M';
+    for (int i = 0; i < 4; ++i) {
+        file[2 + i] = static_cast<uint8_t>(file.size() >> (8 * i));
+        file[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
+    }
+    std::copy(data, data + size, file.begin() + k_file_header);
+    return decode_bmp(file.data(), file.size(), out);
+}
+
 }

@@ -84,6 +84,10 @@ constexpr int64_t max_bmp_file_bytes = max_bmp_pixels * 4 + (int64_t { 16 } << 2
 // Decodes a whole file held in memory. On failure `out` is left empty (default values).
 BmpError decode_bmp(const uint8_t* data, size_t size, DecodedBitmap& out);
 
+// Decodes a packed DIB, a bitmap file without its 14-byte file header as bitmap resources
+// hold it: the pixels follow the header, masks and colour table.
+BmpError decode_packed_dib(const uint8_t* data, size_t size, DecodedBitmap& out);
+
 // Reads and decodes a file. Only regular files are read: the path is opened non-blocking,
 // so a FIFO or device is refused at once instead of waiting for a writer. A file whose bytes
 // failed to decode is remembered by its device, inode, size and modification time (once that

@@ -1660,6 +1660,7 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI SetCursor(HCURSOR cursor);
 int WINAPI ShowCursor(BOOL show);
 HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+HBITMAP WINAPI LoadBitmapA(HINSTANCE instance, LPCSTR name);
 
 /* Metrics, colours and rectangles. */
 int WINAPI GetSystemMetrics(int index);
@@ -1694,6 +1695,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ object);
 HDC WINAPI CreateCompatibleDC(HDC dc);
 BOOL WINAPI DeleteDC(HDC dc);
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
+UINT WINAPI GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
+UINT WINAPI SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
 HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
                                 HANDLE section, DWORD offset);
 BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, DWORD rop);
@@ -1772,6 +1775,7 @@ typedef LPCSTR LPCTSTR;
 #define GetWindowText GetWindowTextA
 #define GetWindowTextLength GetWindowTextLengthA
 #define IsDialogMessage IsDialogMessageA
+#define LoadBitmap LoadBitmapA
 #define LoadCursor LoadCursorA
 #define LoadIcon LoadIconA
 #define LoadImage LoadImageA

@@ -1,4 +1,4 @@
-// Run-length keyed copies: whole opaque spans moved with memcpy, clipped and stretched exactly
+// Run-length keyed copies: whole opaque spans moved as blocks, clipped and stretched exactly
 // as the per-pixel kernels do it.
 #include "pixels/keyed_runs.h"
 
@@ -37,6 +37,42 @@ void scan_row(const uint8_t* row, int width, uint32_t key, uint32_t mask, std::v
     }
     if (opaque)
         edges.push_back(uint16_t(width));
+}
+
+template <size_t N>
+void move(uint8_t* to, const uint8_t* from)
+{
+    uint8_t bytes[N];
+    std::memcpy(bytes, from, N);
+    std::memcpy(to, bytes, N);
+}
+
+// Most spans of a sprite are short: they move as two overlapping blocks of the largest size
+// that fits instead of through a call, which would cost more than the bytes.
+inline void copy_span(uint8_t* to, const uint8_t* from, size_t n)
+{
+    if (n >= 256) {
+        std::memcpy(to, from, n);
+    } else if (n >= 32) {
+        size_t done = 0;
+        for (; done + 32 < n; done += 32)
+            move<32>(to + done, from + done);
+        move<32>(to + n - 32, from + n - 32);
+    } else if (n >= 16) {
+        move<16>(to, from);
+        move<16>(to + n - 16, from + n - 16);
+    } else if (n >= 8) {
+        move<8>(to, from);
+        move<8>(to + n - 8, from + n - 8);
+    } else if (n >= 4) {
+        move<4>(to, from);
+        move<4>(to + n - 4, from + n - 4);
+    } else if (n >= 2) {
+        move<2>(to, from);
+        move<2>(to + n - 2, from + n - 2);
+    } else if (n == 1) {
+        *to = *from;
+    }
 }
 
 // Floor of a * b / c for a, b, c >= 0, c > 0, in 64 bits.
@@ -95,7 +131,7 @@ void KeyedRuns::copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect 
                 break;
             left = left < s.left ? s.left : left;
             right = right > s.right ? s.right : right;
-            std::memcpy(to + ptrdiff_t(left) * bpp, from + ptrdiff_t(left) * bpp, size_t(right - left) * size_t(bpp));
+            copy_span(to + ptrdiff_t(left) * bpp, from + ptrdiff_t(left) * bpp, size_t(right - left) * size_t(bpp));
         }
     }
 }

@@ -401,24 +401,10 @@ LRESULT dialog_message(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 
 DWORD load_template(LPCSTR name, DialogTemplate& out)
 {
-    WORD id = 0;
-    if (!name)
+    w32::ResourceKey key;
+    if (!w32::resource_key(name, key))
         return ERROR_RESOURCE_NAME_NOT_FOUND;
-    if (IS_INTRESOURCE(name)) {
-        id = LOWORD(reinterpret_cast<ULONG_PTR>(name));
-    } else if (name[0] == '#') {
-        // "#101" names resource 101.
-        unsigned value = 0;
-        const char* p = name + 1;
-        for (; *p >= '0' && *p <= '9' && value <= 0xFFFF; ++p)
-            value = value * 10 + static_cast<unsigned>(*p - '0');
-        if (*p || p == name + 1 || value > 0xFFFF)
-            return ERROR_RESOURCE_NAME_NOT_FOUND;
-        id = static_cast<WORD>(value);
-    } else {
-        return ERROR_RESOURCE_NAME_NOT_FOUND; // the program's resources are numbered only
-    }
-    const w32::ResourceEntry* entry = w32::find_resource(w32::k_resource_type_dialog, id, k_language);
+    const w32::ResourceEntry* entry = w32::find_resource(w32::k_resource_type_dialog, key, k_language);
     if (!entry)
         return ERROR_RESOURCE_NAME_NOT_FOUND;
     if (!parse_dialog_template(entry->data, entry->size, out))

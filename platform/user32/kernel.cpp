@@ -21,30 +21,6 @@ HINSTANCE program_instance() { return reinterpret_cast<HINSTANCE>(static_cast<ui
 
 namespace {
 
-// A resource name or type: a number given as MAKEINTRESOURCE or as "#number". Other names
-// match nothing: the program's resources are all numbered.
-bool resource_number(LPCSTR name, unsigned short& number)
-{
-    if (!name)
-        return false;
-    if (IS_INTRESOURCE(name)) {
-        number = LOWORD(reinterpret_cast<ULONG_PTR>(name));
-        return true;
-    }
-    if (name[0] != '#' || !name[1])
-        return false;
-    unsigned value = 0;
-    for (const char* p = name + 1; *p; ++p) {
-        if (*p < '0' || *p > '9' || value > 0xFFFF)
-            return false;
-        value = value * 10 + static_cast<unsigned>(*p - '0');
-    }
-    if (value > 0xFFFF)
-        return false;
-    number = static_cast<unsigned short>(value);
-    return true;
-}
-
 const w32::ResourceEntry* entry_of(HRSRC resource)
 {
     const w32::ResourceTable& table = w32::g_resource_table;
@@ -58,18 +34,20 @@ const w32::ResourceEntry* entry_of(HRSRC resource)
 template <class Call>
 HRSRC find(Call& call, LPCSTR type, LPCSTR name, WORD language)
 {
-    unsigned short type_number = 0, id = 0;
-    if (!resource_number(type, type_number))
+    // Types are numbered: the program's script holds the system's types only.
+    w32::ResourceKey type_key, key;
+    if (!w32::resource_key(type, type_key) || type_key.name)
         return call.fail(HRSRC(nullptr), ERROR_RESOURCE_TYPE_NOT_FOUND);
+    unsigned short type_number = type_key.id;
     const w32::ResourceTable& table = w32::g_resource_table;
     bool type_found = false;
     for (unsigned i = 0; table.entries && i < table.count; ++i)
         type_found |= table.entries[i].type == type_number;
     if (!type_found)
         return call.fail(HRSRC(nullptr), ERROR_RESOURCE_TYPE_NOT_FOUND);
-    if (!resource_number(name, id))
+    if (!w32::resource_key(name, key))
         return call.fail(HRSRC(nullptr), ERROR_RESOURCE_NAME_NOT_FOUND);
-    const w32::ResourceEntry* entry = w32::find_resource(type_number, id, language);
+    const w32::ResourceEntry* entry = w32::find_resource(type_number, key, language);
     if (!entry)
         return call.fail(HRSRC(nullptr), ERROR_RESOURCE_NAME_NOT_FOUND);
     return call.result(reinterpret_cast<HRSRC>(const_cast<w32::ResourceEntry*>(entry)));

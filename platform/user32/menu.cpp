@@ -188,26 +188,9 @@ Menu* find_menu(HMENU menu)
 
 HMENU load_menu_resource(HINSTANCE, LPCSTR name)
 {
-    unsigned id = 0;
-    if (!name) {
-        rt::set_last_error(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
-    }
-    if (IS_INTRESOURCE(name)) {
-        id = LOWORD(reinterpret_cast<ULONG_PTR>(name));
-    } else if (name[0] == '#' && name[1]) {
-        for (const char* p = name + 1; *p; ++p) {
-            if (*p < '0' || *p > '9' || id > 0xFFFF) {
-                id = 0x10000;
-                break;
-            }
-            id = id * 10 + static_cast<unsigned>(*p - '0');
-        }
-    } else {
-        id = 0x10000; // the program's resources are all numbered
-    }
-    const w32::ResourceEntry* entry = id <= 0xFFFF
-        ? w32::find_resource(w32::k_resource_type_menu, static_cast<unsigned short>(id), k_user_language)
+    w32::ResourceKey key;
+    const w32::ResourceEntry* entry = w32::resource_key(name, key)
+        ? w32::find_resource(w32::k_resource_type_menu, key, k_user_language)
         : nullptr;
     if (!entry) {
         rt::set_last_error(ERROR_RESOURCE_NAME_NOT_FOUND);

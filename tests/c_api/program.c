@@ -1,5 +1,6 @@
 /* A program in C, written as programs of the era were: the plain ANSI names, windowsx.h's
-   crackers, COM through lpVtbl and the IDirectDraw_... call forms, a timer. It checks what it
+   crackers, COM through lpVtbl and the IDirectDraw_... call forms, a timer, bitmaps from its
+   resources. It checks what it
    gets back and ends with the number of checks that failed, so a run headless under
    W32_STRICT=1 passes only when every check holds and nothing leaked. */
 #include <windows.h>
@@ -110,6 +111,35 @@ static void use_directdraw(HWND hwnd)
     CHECK(IDirectDraw_Release(dd) == 0);
 }
 
+/* Bitmaps from the program's resources, by number and by name, in either kind. */
+static void use_resources(HINSTANCE instance)
+{
+    HBITMAP by_id = LoadBitmap(instance, MAKEINTRESOURCE(10));
+    HBITMAP by_name = (HBITMAP)LoadImage(instance, TEXT("stripes"), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+    HRSRC found = FindResource(instance, TEXT("Stripes"), RT_BITMAP);
+    BITMAP bm;
+    RGBQUAD colours[8];
+    HDC dc = CreateCompatibleDC(NULL);
+
+    CHECK(by_id != NULL && by_name != NULL);
+    CHECK(GetObject(by_name, sizeof bm, &bm) == sizeof bm);
+    CHECK(bm.bmWidth == 16 && bm.bmHeight == 8 && bm.bmBitsPixel == 8 && bm.bmBits != NULL);
+    CHECK(GetObject(by_id, sizeof bm, &bm) == sizeof bm && bm.bmWidth == 16 && bm.bmBits == NULL);
+    CHECK(found != NULL && SizeofResource(instance, found) == 184);
+    CHECK(LoadBitmap(instance, TEXT("nothing")) == NULL && GetLastError() == ERROR_RESOURCE_NAME_NOT_FOUND);
+
+    SelectBitmap(dc, by_name);
+    CHECK(GetDIBColorTable(dc, 1, 8, colours) == 3);
+    CHECK(colours[0].rgbRed == 255 && colours[0].rgbGreen == 0 && colours[2].rgbBlue == 255);
+    CHECK(GetPixel(dc, 4, 0) == RGB(255, 0, 0) && GetPixel(dc, 15, 7) == RGB(0, 0, 255));
+    SelectBitmap(dc, by_id); /* not a DIB section: no table */
+    CHECK(GetDIBColorTable(dc, 0, 8, colours) == 0);
+    CHECK(GetPixel(dc, 8, 3) == RGB(0, 255, 0));
+    DeleteDC(dc);
+    DeleteBitmap(by_id);
+    DeleteBitmap(by_name);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show)
 {
     WNDCLASS wc;
@@ -142,6 +172,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
     CHECK(QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0);
 
     use_directdraw(hwnd);
+    use_resources(instance);
 
     while (GetMessage(&msg, NULL, 0, 0)) {
         TranslateMessage(&msg);

@@ -67,7 +67,10 @@ TEST_F(FramePath, AFullScreenFrameAllocatesNothing)
         EXPECT_EQ(back->Blt(&stretched, tile, &source, DDBLT_WAIT, nullptr), DD_OK);
         EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
     };
-    frame(); // first use of each call name and of the clip scratch
+    // First use of each call name and of the clip scratch, and by each buffer of the chain of
+    // the lists that describe what it holds.
+    frame();
+    frame();
     long before = s_allocations;
     for (int i = 0; i < 10; ++i)
         frame();

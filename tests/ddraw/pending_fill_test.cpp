@@ -433,7 +433,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sequences,
 
 // A flip chain in exclusive mode, frames as a full-screen program draws them into the first
 // back buffer from a keyed tile, now and then disturbed (the tile written or keyed anew, a
-// buffer locked or given a DC, a blit straight onto the front). After every flip the host's
+// buffer locked or given a DC, a blit straight onto the front, GDI drawing through a screen
+// DC held across a flip). After every flip the host's
 // front buffer must show the model of the front, read directly, without a Lock.
 struct Chain {
     int bits;
@@ -539,7 +540,7 @@ protected:
     void disturb()
     {
         const int bits = GetParam().bits;
-        switch (std::uniform_int_distribution<int>(0, 5)(m_rng)) {
+        switch (std::uniform_int_distribution<int>(0, 6)(m_rng)) {
         case 0: write_locked(m_tile, bits, random_rect(m_rng, m_tile_model), colour(), m_tile_model); break;
         case 1: set_key(colour()); break;
         case 2: write_locked(m_back, bits, random_rect(m_rng, m_chain[1]), colour(), m_chain[1]); break;
@@ -550,6 +551,7 @@ protected:
             break;
         }
         case 4: copy(random_copy(0)); break;
+        case 5: draw_across_flip(); break;
         default: {
             Model seen = m_chain[1];
             read_locked(m_back, bits, seen);
@@ -559,10 +561,33 @@ protected:
         }
     }
 
+    // GDI draws through a screen DC held across a flip. A DC draws on what was in front when
+    // it was made: the display memory, wherever that is in the chain after the flip, or
+    // else the front buffer of the moment.
+    void draw_across_flip()
+    {
+        HDC dc = GetDC(nullptr);
+        ASSERT_NE(dc, nullptr);
+        bool on_display_memory = m_display_at == 0;
+        flip();
+        Model& target = m_chain[on_display_memory ? m_display_at : 0];
+        RECT r = random_rect(m_rng, target);
+        COLORREF rgb = chance(50) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+        HBRUSH brush = CreateSolidBrush(rgb);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        ReleaseDC(nullptr, dc);
+        uint32_t raw = px::from_colorref(rt::display().gdi_screen().format, &rt::display().palette(), rgb);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                target.at(x, y) = raw;
+    }
+
     void flip()
     {
         ASSERT_EQ(m_front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
         std::rotate(m_chain.begin(), m_chain.begin() + 1, m_chain.end());
+        m_display_at = (m_display_at + m_chain.size() - 1) % m_chain.size();
         Model seen = m_chain[0];
         const px::Canvas& shown = rt::display().front();
         for (int y = 0; y < seen.height; ++y)
@@ -577,6 +602,7 @@ protected:
     IDirectDrawSurface* m_tile = nullptr;
     std::mt19937 m_rng;
     std::vector<Model> m_chain; // front first, then the back buffers in flip order
+    size_t m_display_at = 0;    // where in m_chain the display memory is; in front at first
     Model m_tile_model;
     uint32_t m_key = 0;
     uint32_t m_background = 0;

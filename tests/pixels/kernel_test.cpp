@@ -355,6 +355,37 @@ TEST_P(Kernels, KeyedRunsMatchReference)
     }
 }
 
+// Sprites are mostly long spans, which the random blits above, keyed at every other pixel,
+// seldom have: rows of opaque and keyed spans of 1 to 150 pixels, copied whole or in part.
+TEST_P(Kernels, KeyedRunsCopyLongSpansAsTheReference)
+{
+    std::mt19937 rng(7);
+    auto pick = [&](int low, int high) { return low + int(rng() % uint32_t(high - low + 1)); };
+    for (int round = 0; round < 40; ++round) {
+        PixelMemory src(GetParam(), pick(1, 300), pick(1, 8), rng);
+        uint32_t key = rng();
+        for (int y = 0; y < src.canvas.height; ++y)
+            for (int x = 0; x < src.canvas.width;) {
+                bool keyed = pick(0, 1) == 0;
+                for (int end = std::min(src.canvas.width, x + pick(1, 150)); x < end; ++x)
+                    if (keyed)
+                        px::write_pixel(src.canvas, x, y, key);
+            }
+        px::KeyedRuns runs;
+        runs.build(src.canvas, key);
+        for (int part = 0; part < 5; ++part) {
+            int l = pick(0, src.canvas.width - 1), t = pick(0, src.canvas.height - 1);
+            Rect s { l, t, pick(l, src.canvas.width), pick(t, src.canvas.height) };
+            PixelMemory expected(GetParam(), s.width() + pick(0, 9), s.height() + pick(0, 3), rng);
+            int dx = pick(0, expected.canvas.width - s.width()), dy = pick(0, expected.canvas.height - s.height());
+            PixelMemory actual = expected;
+            reference_copy_keyed(expected.canvas, dx, dy, src.canvas, s, &key);
+            runs.copy(actual.canvas, dx, dy, src.canvas, s);
+            ASSERT_EQ(actual.diff(expected), "") << "round " << round << ", part " << part;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, Kernels, testing::ValuesIn(test::all_formats),
                          [](const auto& row) { return std::string(test::name_of(row.param)); });
 

@@ -18,6 +18,18 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
+// A 2x1 BMP file of 24 bits a pixel: 14 bytes of file header, then what a resource keeps.
+std::string tiny_bmp()
+{
+    const unsigned char file[] = {
+        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                     // file header
+        40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, // info header
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        1, 2, 3, 4, 5, 6, 0, 0,                                               // one row
+    };
+    return std::string(reinterpret_cast<const char*>(file), sizeof file);
+}
+
 // Scripts held in memory: "test.rc" is the one compiled, the others are there to include.
 class RcScript : public testing::Test {
 protected:
@@ -85,6 +97,21 @@ END
         0x80, 0x40, 102, 0, 'H', 0, 'e', 0, 'l', 0, 'p', 0, 0, 0, // MF_HELP | MF_END: last of the menu
     };
     EXPECT_EQ(data, expected);
+}
+
+TEST_F(RcScript, BitmapsKeepTheirFileWithoutItsHeaderAndGoByNameOrNumber)
+{
+    files["art/a.bmp"] = tiny_bmp();
+    files["art/more.rc"] = "Logo BITMAP DISCARDABLE \"a.bmp\"\n"; // beside the script that names it
+    std::vector<rc::Resource> resources = compile("#include \"art/more.rc\"\n7 BITMAP \"art/a.bmp\"\n\"Sky\" MENU BEGIN MENUITEM \"a\", 1 END\n");
+    ASSERT_EQ(resources.size(), 3u);
+    const std::string file = tiny_bmp();
+    const Bytes dib(file.begin() + 14, file.end());
+    EXPECT_EQ(std::tie(resources[0].type, resources[0].id, resources[0].name), std::make_tuple(2, 7, std::string()));
+    EXPECT_EQ(resources[0].data, dib);
+    EXPECT_EQ(std::tie(resources[1].type, resources[1].name), std::make_tuple(2, std::string("LOGO")));
+    EXPECT_EQ(resources[1].data, dib);
+    EXPECT_EQ(std::tie(resources[2].type, resources[2].name), std::make_tuple(4, std::string("SKY")));
 }
 
 TEST_F(RcScript, DialogIsDlgTemplateWithAlignedItems)
@@ -332,6 +359,7 @@ TEST_P(RcError, StopsWithFileLineAndMessage)
     files["bad.h"] = "#define GOOD 1\n#define BAD (1 +\n#if\n";
     files["loop.rc"] = "#include \"loop.rc\"\n";
     files["ids.h"] = "#define BAD_STYLE WS_POPUP | WS_BOGUS\n";
+    files["a.bmp"] = tiny_bmp();
     std::vector<rc::Resource> resources;
     rc::Error error;
     ASSERT_FALSE(rc::compile_rc("test.rc", reader(), resources, error));
@@ -344,8 +372,11 @@ TEST_P(RcError, StopsWithFileLineAndMessage)
 INSTANTIATE_TEST_SUITE_P(Scripts, RcError, testing::Values(
     ErrorCase { "missing_comma", "1 MENU\nBEGIN\n  MENUITEM \"a\" 5\nEND\n", "test.rc:3", "expected ','" },
     ErrorCase { "unknown_identifier", "1 DIALOG 0, 0, 9, 9\nSTYLE WS_POPUP | WS_BOGUS\nBEGIN\nEND\n", "test.rc:2", "unknown identifier 'WS_BOGUS'" },
-    ErrorCase { "named_resource", "\nMYMENU MENU BEGIN MENUITEM \"a\", 1 END\n", "test.rc:2", "named resources are not supported" },
-    ErrorCase { "string_name", "\"MYMENU\" MENU BEGIN MENUITEM \"a\", 1 END\n", "test.rc:1", "named resources are not supported" },
+    ErrorCase { "empty_name", "\"\" MENU BEGIN MENUITEM \"a\", 1 END\n", "test.rc:1", "must not be empty" },
+    ErrorCase { "duplicate_name", "pic BITMAP \"a.bmp\"\n\"PIC\" BITMAP \"a.bmp\"\n", "test.rc:2", "bitmap named PIC" },
+    ErrorCase { "missing_bitmap", "\n1 BITMAP \"nothere.bmp\"\n", "test.rc:2", "cannot read bitmap file nothere.bmp" },
+    ErrorCase { "not_a_bitmap", "1 BITMAP \"bad.h\"\n", "test.rc:1", "is not a BMP file" },
+    ErrorCase { "unquoted_bitmap", "1 BITMAP a\n", "test.rc:1", "file name in quotes" },
     ErrorCase { "unsupported_type", "1 ICON \"a.ico\"\n", "test.rc:1", "ICON is not supported" },
     ErrorCase { "unclosed_string", "1 MENU BEGIN\nMENUITEM \"a, 1\nEND\n", "test.rc:2", "string is not closed" },
     ErrorCase { "unclosed_comment", "\n/* never closed\n1 MENU BEGIN MENUITEM \"a\", 1 END\n", "test.rc:2", "comment is not closed" },
@@ -552,7 +583,7 @@ TEST_F(RcTool, WritesTheTableSource)
     ASSERT_EQ(run("a.rc", "out.cpp"), 0);
     const std::string source = read("out.cpp");
     EXPECT_NE(source.find("#include \"w32/resources.h\""), std::string::npos);
-    EXPECT_NE(source.find("{ 4, 5, 0x0000, s_menu_5_0000, sizeof s_menu_5_0000 }"), std::string::npos) << source;
+    EXPECT_NE(source.find("{ 4, 5, 0x0000, s_menu_5_0000, sizeof s_menu_5_0000, nullptr }"), std::string::npos) << source;
     EXPECT_NE(source.find("const ResourceTable g_resource_table"), std::string::npos);
     EXPECT_EQ(read("stderr"), "");
 }

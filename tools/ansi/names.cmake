@@ -4,7 +4,7 @@
 # between two marker lines; this script rewrites the blocks (MODE=update) or fails when one
 # is not what the declarations make (MODE=check, run by the tests).
 #
-#   cmake -DMODE=update|check -DHEADERS=a.h;b.h -P tools/ansi/names.cmake
+#   cmake -DMODE=update|check -DHEADERS=a.h,b.h -P tools/ansi/names.cmake
 
 # Names that merely end in A and have no other form.
 set(not_ansi RGNDATA LPRGNDATA _RGNDATA)
@@ -117,6 +117,7 @@ function(replace_block header text_var first last block changed_var)
   endif()
 endfunction()
 
+string(REPLACE "," ";" HEADERS "${HEADERS}")
 foreach(header IN LISTS HEADERS)
   file(READ ${header} text)
   ansi_block(${header} block)

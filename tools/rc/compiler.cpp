@@ -14,6 +14,7 @@ namespace rc {
 
 namespace {
 
+constexpr unsigned short k_rt_bitmap = 2;
 constexpr unsigned short k_rt_menu = 4;
 constexpr unsigned short k_rt_dialog = 5;
 
@@ -132,7 +133,7 @@ const char* const k_memory_options[] = {
 };
 
 const char* const k_unsupported_types[] = {
-    "ACCELERATORS", "BITMAP", "CURSOR", "DLGINCLUDE", "DLGINIT", "FONT", "HTML", "ICON", "MENUEX",
+    "ACCELERATORS", "CURSOR", "DLGINCLUDE", "DLGINIT", "FONT", "HTML", "ICON", "MENUEX",
     "MESSAGETABLE", "PLUGPLAY", "RCDATA", "STRINGTABLE", "TEXTINCLUDE", "TOOLBAR", "VERSIONINFO", "VXD",
 };
 
@@ -176,7 +177,10 @@ bool same_keyword(const std::string& text, const char* keyword)
 
 class Parser {
 public:
-    explicit Parser(const Preprocessed& source) : m_tokens(source.tokens), m_files(source.files) {}
+    Parser(const Preprocessed& source, const ReadFile& read_file)
+        : m_tokens(source.tokens), m_files(source.files), m_read_file(read_file)
+    {
+    }
 
     std::vector<Resource> run()
     {
@@ -190,14 +194,15 @@ public:
             const Resource& added = resources.back();
             for (size_t i = 0; i + 1 < resources.size(); ++i) {
                 const Resource& r = resources[i];
-                if (r.type == added.type && r.id == added.id && r.language == added.language)
-                    fail(m_resource_start, "a " + std::string(added.type == k_rt_menu ? "menu" : "dialog")
-                                               + " with id " + std::to_string(added.id)
+                if (r.type == added.type && r.id == added.id && r.name == added.name && r.language == added.language)
+                    fail(m_resource_start, "a " + type_name(added.type) + " "
+                                               + (added.name.empty() ? "with id " + std::to_string(added.id)
+                                                                     : "named " + added.name)
                                                + " and this language is already defined");
             }
         }
         std::sort(resources.begin(), resources.end(), [](const Resource& a, const Resource& b) {
-            return std::tie(a.type, a.id, a.language) < std::tie(b.type, b.id, b.language);
+            return std::tie(a.type, a.name, a.id, a.language) < std::tie(b.type, b.name, b.id, b.language);
         });
         return resources;
     }
@@ -345,19 +350,43 @@ private:
 
     // --- Resources ----------------------------------------------------------------------
 
-    Resource resource()
+    static std::string type_name(unsigned short type)
     {
-        m_resource_start = peek();
+        return type == k_rt_bitmap ? "bitmap" : type == k_rt_menu ? "menu" : "dialog";
+    }
+
+    // A resource's name: a number, or a word or quoted string that the program looks up by
+    // name, case ignored, as FindResource does.
+    void resource_name(Resource& resource)
+    {
         const Token& name = peek();
         if (is_keyword(name, "STRINGTABLE")) // the one resource written without a name
             fail(name, "resource type STRINGTABLE is not supported");
-        if (name.kind == TokenKind::String)
-            fail(name, "resource name " + name.text + " is a string; named resources are not supported");
-        if (name.kind == TokenKind::Identifier)
-            fail(name, "resource name '" + name.text
-                           + "' is not defined as a number; named resources are not supported");
-        Resource resource {};
+        if (name.kind == TokenKind::String || name.kind == TokenKind::Identifier) {
+            std::u16string text = name.kind == TokenKind::String
+                ? name.string
+                : std::u16string(name.text.begin(), name.text.end());
+            if (text.empty())
+                fail(name, "a resource name must not be empty");
+            for (char16_t c : text) {
+                int byte = cp1252_from_utf16(c);
+                if (byte <= 0)
+                    fail(name, "resource name " + describe(name) + " has a character outside code page 1252");
+                if (byte >= 'a' && byte <= 'z')
+                    byte -= 'a' - 'A';
+                resource.name.push_back(static_cast<char>(byte));
+            }
+            next();
+            return;
+        }
         resource.id = static_cast<uint16_t>(number("resource id", 1, 65535));
+    }
+
+    Resource resource()
+    {
+        m_resource_start = peek();
+        Resource resource {};
+        resource_name(resource);
         resource.language = m_language;
 
         const Token& type = peek();
@@ -370,13 +399,52 @@ private:
         } else if (keyword("DIALOGEX")) {
             resource.type = k_rt_dialog;
             resource.data = dialog(true, resource.language);
+        } else if (keyword("BITMAP")) {
+            resource.type = k_rt_bitmap;
+            resource.data = bitmap();
         } else {
             for (const char* unsupported : k_unsupported_types)
                 if (is_keyword(type, unsupported))
                     fail(type, "resource type " + type.text + " is not supported");
-            fail(type, "expected a resource type (MENU, DIALOG or DIALOGEX) but found " + describe(type));
+            fail(type, "expected a resource type (BITMAP, MENU, DIALOG or DIALOGEX) but found " + describe(type));
         }
         return resource;
+    }
+
+    // --- Bitmaps ------------------------------------------------------------------------
+
+    // A bitmap resource holds its file without the 14-byte file header: the info header,
+    // the colour table and the pixels, as CF_DIB does.
+    std::vector<unsigned char> bitmap()
+    {
+        skip_memory_options();
+        const Token& token = peek();
+        if (token.kind != TokenKind::String)
+            fail(token, "expected the bitmap's file name in quotes but found " + describe(token));
+        next();
+        std::string name;
+        for (char16_t c : token.string) {
+            int byte = cp1252_from_utf16(c);
+            if (byte <= 0)
+                fail(token, "bitmap file name " + token.text + " has a character outside code page 1252");
+            name.push_back(static_cast<char>(byte));
+        }
+        std::filesystem::path path(name);
+        if (path.is_relative())
+            path = std::filesystem::path(m_files.at(token.file)).parent_path() / path;
+        std::string contents;
+        if (!m_read_file(path.string(), contents))
+            fail(token, "cannot read bitmap file " + path.string());
+        constexpr size_t k_file_header = 14, k_core_header = 12, k_max_bytes = 64u << 20;
+        if (contents.size() > k_max_bytes)
+            fail(token, "bitmap file " + path.string() + " is larger than 64 MB");
+        if (contents.size() < k_file_header + k_core_header || contents[0] != 'B' || contents[1] != 'M')
+            fail(token, "bitmap file " + path.string() + " is not a BMP file");
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(contents.data());
+        uint32_t header_size = bytes[14] | bytes[15] << 8 | bytes[16] << 16 | uint32_t { bytes[17] } << 24;
+        if (header_size < k_core_header || header_size > contents.size() - k_file_header)
+            fail(token, "bitmap file " + path.string() + " has a broken header");
+        return std::vector<unsigned char>(contents.begin() + k_file_header, contents.end());
     }
 
     // Statements that may stand between a resource's header and its BEGIN.
@@ -745,6 +813,7 @@ private:
 
     const std::vector<Token>& m_tokens;
     const std::vector<std::string>& m_files;
+    const ReadFile& m_read_file;
     size_t m_pos = 0;
     uint16_t m_language = 0;
     Token m_resource_start;
@@ -773,7 +842,7 @@ bool compile_rc(const std::string& path, const ReadFile& read_file, std::vector<
     out.clear();
     try {
         Preprocessed source = preprocess(path, read_file);
-        Parser parser(source);
+        Parser parser(source, read_file);
         out = parser.run();
         return true;
     } catch (const CompileError& e) {

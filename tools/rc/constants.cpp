@@ -262,4 +262,12 @@ char16_t cp1252_to_utf16(unsigned char byte)
     return byte;
 }
 
+int cp1252_from_utf16(char16_t c)
+{
+    for (int byte = 0; byte < 256; ++byte)
+        if (cp1252_to_utf16(static_cast<unsigned char>(byte)) == c)
+            return byte;
+    return -1;
+}
+
 }

@@ -4,6 +4,28 @@
 
 namespace rc {
 
+namespace {
+
+// A name as a C string literal, every byte outside printable ASCII escaped; nullptr for none.
+std::string c_string(const std::string& name)
+{
+    if (name.empty())
+        return "nullptr";
+    std::string out = "\"";
+    char escaped[8];
+    for (unsigned char c : name) {
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\' || c == '?') {
+            std::snprintf(escaped, sizeof escaped, "\\%03o", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+}
+
 std::string generate_cpp(const std::vector<Resource>& resources, const std::string& source_name)
 {
     std::string base = source_name.substr(source_name.find_last_of("/\\") == std::string::npos
@@ -22,8 +44,11 @@ std::string generate_cpp(const std::vector<Resource>& resources, const std::stri
         out += "namespace {\n\n";
         char line[64];
         for (const Resource& resource : resources) {
-            std::snprintf(line, sizeof line, "s_%s_%u_%04x", resource.type == 4 ? "menu" : resource.type == 5 ? "dialog" : "data",
-                          static_cast<unsigned>(resource.id), static_cast<unsigned>(resource.language));
+            const char* kind = resource.type == 2 ? "bitmap" : resource.type == 4 ? "menu" : resource.type == 5 ? "dialog" : "data";
+            // Named resources are told apart by their place in the table.
+            std::snprintf(line, sizeof line, "s_%s_%s%u_%04x", kind, resource.name.empty() ? "" : "named",
+                          static_cast<unsigned>(resource.name.empty() ? resource.id : names.size()),
+                          static_cast<unsigned>(resource.language));
             names.push_back(line);
             // Templates hold DWORD-aligned fields, and readers may rely on the alignment.
             out += "alignas(4) const unsigned char " + names.back() + "[] = {";
@@ -37,7 +62,7 @@ std::string generate_cpp(const std::vector<Resource>& resources, const std::stri
         for (size_t i = 0; i < resources.size(); ++i) {
             std::snprintf(line, sizeof line, "    { %u, %u, 0x%04x, ", static_cast<unsigned>(resources[i].type),
                           static_cast<unsigned>(resources[i].id), static_cast<unsigned>(resources[i].language));
-            out += line + names[i] + ", sizeof " + names[i] + " },\n";
+            out += line + names[i] + ", sizeof " + names[i] + ", " + c_string(resources[i].name) + " },\n";
         }
         out += "};\n\n}\n\n";
     }

@@ -47,6 +47,8 @@ const std::map<std::string, int64_t>& builtin_constants();
 
 // Code page 1252 byte to UTF-16; the five unassigned bytes map to the same code point.
 char16_t cp1252_to_utf16(unsigned char byte);
+// The byte that stands for c in code page 1252, or -1 when there is none.
+int cp1252_from_utf16(char16_t c);
 
 // How an expression treats an identifier that no macro defines: #if reads it as 0, the
 // script proper refuses it.
