@@ -25,6 +25,7 @@ void format_arg(std::string& out, const DDCOLORKEY* key);
 namespace ddraw {
 
 class Clipper;
+class Palette;
 class DirectDraw;
 class Surface;
 
@@ -67,6 +68,7 @@ protected:
 Object* find_object(const void* face);
 Surface* find_surface(const void* face);
 Clipper* find_clipper(const void* face);
+Palette* find_palette(const void* face);
 
 // `this` of a COM method in the trace: the object's name, which zombies keep too.
 struct Self {
@@ -355,6 +357,8 @@ private:
     // out, and its keyed runs go.
     void before_change();
     void stop_describing();              // leaves shared().describers, keeping no blits
+    // The screen's own surface: its palette is the display's.
+    bool shows_screen() const { return m_role == Role::Primary || m_role == Role::Front; }
     // Keyed copies and stretches from this surface, through its runs when the key is its own.
     void copy_keyed_from(const px::Canvas& dst, int dx, int dy, const px::Rect& from, uint32_t key) const;
     void stretch_from(const px::Canvas& dst, const RECT& d, const RECT& part, const RECT& s,
@@ -384,6 +388,7 @@ private:
     DDCOLORKEY m_src_key {};
     DDCOLORKEY m_dest_key {};
     Clipper* m_clipper = nullptr;
+    Palette* m_palette = nullptr;
     Surface* m_front = nullptr;           // back buffers: the front of their chain
     std::vector<Surface*> m_back_buffers; // fronts: the chain behind them, in flip order
     std::vector<RECT> m_clip;             // scratch for clipped blits, kept to reuse its memory
@@ -444,6 +449,42 @@ private:
     std::vector<RECT> m_list;
     std::vector<RECT> m_last_seen; // what IsClipListChanged compares with
 };
+
+// A palette of 256 colours. Attached to the primary surface (or the front of its flip
+// chain) it is the display's palette, so SetEntries changes what every 8-bit pixel on the
+// screen shows; attached to an off-screen surface it gives that surface's DCs their colours.
+class Palette final : public IDirectDrawPalette, public Object {
+public:
+    Palette(DWORD caps, const PALETTEENTRY* entries);
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE GetCaps(LPDWORD caps) override;
+    HRESULT STDMETHODCALLTYPE GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY entries) override;
+    HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTDRAW dd, DWORD flags, LPPALETTEENTRY entries) override;
+    HRESULT STDMETHODCALLTYPE SetEntries(DWORD flags, DWORD start, DWORD count, LPPALETTEENTRY entries) override;
+
+    // A surface takes or gives back its reference, counted apart from the program's as a
+    // clipper's are; `shown` says it is the screen's surface.
+    void hold(bool shown);
+    void let_go(bool shown);
+    const px::Palette& colors() const { return m_colors; }
+
+private:
+    void die();
+    // Puts the colours on the display when the palette is the screen's.
+    void show() const;
+
+    ULONG m_refs = 1;
+    ULONG m_holders = 0;
+    int m_screens = 0; // how many of its holders are the screen's surface
+    DWORD m_caps = 0;
+    px::Palette m_colors {};
+};
+
+HRESULT create_palette(rt::CallTrace& call, DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,
+                       IUnknown* outer);
 
 // What DirectDrawCreateClipper and IDirectDraw::CreateClipper both do once their caller is
 // checked: check the request and make the clipper into *clipper. `call` is the caller's own.

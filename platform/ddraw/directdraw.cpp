@@ -80,6 +80,8 @@ public:
     ULONG release(const char* name, int face);
     HRESULT compact(const char* name, int face);
     HRESULT create_clipper(const char* name, int face, DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer);
+    HRESULT create_palette(const char* name, int face, DWORD flags, LPPALETTEENTRY entries,
+                           LPDIRECTDRAWPALETTE* palette, IUnknown* outer);
     HRESULT create_surface(const char* name, int face, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface,
                            IUnknown* outer);
     HRESULT enum_display_modes(const char* name, int face, DWORD flags, LPDDSURFACEDESC match, LPVOID context,
@@ -254,6 +256,16 @@ HRESULT DirectDrawObject::create_clipper(const char* name, int face, DWORD flags
     if (HRESULT hr = check(name, face))
         return call.hresult(hr);
     return call.hresult(ddraw::create_clipper(call, flags, clipper, outer));
+}
+
+HRESULT DirectDrawObject::create_palette(const char* name, int face, DWORD flags, LPPALETTEENTRY entries,
+                                         LPDIRECTDRAWPALETTE* palette, IUnknown* outer)
+{
+    rt::CallTrace call(name, Self { this }, flags, static_cast<const void*>(entries), palette, outer);
+
+    if (HRESULT hr = check(name, face))
+        return call.hresult(hr);
+    return call.hresult(ddraw::create_palette(call, flags, entries, palette, outer));
 }
 
 HRESULT DirectDrawObject::create_surface(const char* name, int face, LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface,
@@ -582,11 +594,10 @@ HRESULT Face<I, Version>::CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clippe
     return m_object->create_clipper(DD_NAME("CreateClipper"), DD_FACE, flags, clipper, outer);
 }
 template <class I, int Version>
-HRESULT Face<I, Version>::CreatePalette(DWORD, LPPALETTEENTRY, LPDIRECTDRAWPALETTE* palette, IUnknown*)
+HRESULT Face<I, Version>::CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,
+                                        IUnknown* outer)
 {
-    if (palette)
-        *palette = nullptr;
-    return m_object->unsupported(DD_NAME("CreatePalette"), DD_FACE);
+    return m_object->create_palette(DD_NAME("CreatePalette"), DD_FACE, flags, entries, palette, outer);
 }
 template <class I, int Version>
 HRESULT Face<I, Version>::CreateSurface(LPDDSURFACEDESC desc, LPDIRECTDRAWSURFACE* surface, IUnknown* outer)

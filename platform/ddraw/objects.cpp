@@ -114,6 +114,7 @@ Object* find_object(const void* face)
 
 Surface* find_surface(const void* face) { return dynamic_cast<Surface*>(find_object(face)); }
 Clipper* find_clipper(const void* face) { return dynamic_cast<Clipper*>(find_object(face)); }
+Palette* find_palette(const void* face) { return dynamic_cast<Palette*>(find_object(face)); }
 
 void format_arg(std::string& out, const Self& self) { out += self.object->name(); }
 

@@ -78,7 +78,7 @@ HRESULT Surface::allocate(bool system_memory)
     c.width = m_width;
     c.height = m_height;
     c.format = m_format;
-    c.palette = &rt::display().palette();
+    c.palette = m_palette && !shows_screen() ? &m_palette->colors() : &rt::display().palette();
     m_buffer.screen_view = false;
     m_buffer.pending = {};
     m_buffer.stamp = new_stamp();
@@ -172,6 +172,10 @@ void Surface::die()
     if (m_clipper) {
         m_clipper->let_go();
         m_clipper = nullptr;
+    }
+    if (m_palette) {
+        m_palette->let_go(shows_screen());
+        m_palette = nullptr;
     }
     if (m_owner)
         m_owner->remove_surface(this);
@@ -680,11 +684,34 @@ HRESULT Surface::SetPalette(LPDIRECTDRAWPALETTE palette)
 
     if (released())
         return call.hresult(misuse("IDirectDrawSurface::SetPalette"));
-    // No palette object can exist (CreatePalette is not offered), so only detaching is valid;
-    // 8-bit surfaces always use the display's palette.
-    if (palette)
-        return call.hresult(DDERR_INVALIDOBJECT);
-    return call.hresult(call.fault_requested() ? DDERR_NOPALETTEATTACHED : DD_OK);
+    if (call.fault_requested())
+        return call.hresult(palette ? DDERR_INVALIDPARAMS : DDERR_NOPALETTEATTACHED);
+    const bool screen = shows_screen();
+    if (!palette) {
+        // Detaching leaves the colours on the screen as they are.
+        if (m_palette) {
+            m_palette->let_go(screen);
+            m_palette = nullptr;
+            m_buffer.canvas.palette = &rt::display().palette();
+        }
+        return call.hresult(DD_OK);
+    }
+    Palette* object = find_palette(palette);
+    if (!object)
+        return call.hresult(DDERR_INVALIDPARAMS);
+    if (object->dead())
+        return call.hresult(misuse("IDirectDrawSurface::SetPalette"));
+    if (m_format != px::Format::Index8)
+        return call.hresult(DDERR_INVALIDPIXELFORMAT);
+    if (object != m_palette) {
+        object->hold(screen);
+        if (m_palette)
+            m_palette->let_go(screen);
+        m_palette = object;
+    }
+    if (!screen && m_buffer.memory.data())
+        m_buffer.canvas.palette = &m_palette->colors();
+    return call.hresult(DD_OK);
 }
 
 HRESULT Surface::GetPalette(LPDIRECTDRAWPALETTE* palette)
@@ -696,7 +723,11 @@ HRESULT Surface::GetPalette(LPDIRECTDRAWPALETTE* palette)
     if (!palette)
         return call.hresult(DDERR_INVALIDPARAMS);
     *palette = nullptr;
-    return call.hresult(DDERR_NOPALETTEATTACHED);
+    if (!m_palette || call.fault_requested())
+        return call.hresult(DDERR_NOPALETTEATTACHED);
+    m_palette->AddRef();
+    *palette = m_palette;
+    return call.hresult(DD_OK);
 }
 
 // ---------------------------------------------------------------------------------------

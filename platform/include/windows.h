@@ -1514,6 +1514,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
 void WINAPI SetLastError(DWORD error);
 DWORD WINAPI GetLastError(void);
 HMODULE WINAPI GetModuleHandleA(LPCSTR name);
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size);
 DWORD WINAPI GetTickCount(void);
 void WINAPI Sleep(DWORD milliseconds);
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
@@ -1766,6 +1767,7 @@ typedef LPCSTR LPCTSTR;
 #define GetDlgItemText GetDlgItemTextA
 #define GetMenuString GetMenuStringA
 #define GetMessage GetMessageA
+#define GetModuleFileName GetModuleFileNameA
 #define GetModuleHandle GetModuleHandleA
 #define GetObject GetObjectA
 #define GetTextExtentPoint32 GetTextExtentPoint32A

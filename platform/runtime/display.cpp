@@ -45,8 +45,8 @@ MachineConfig default_machine()
     DeviceInfo second;
     second.has_guid = true;
     second.guid = { 0x5C1E1A2Bu, 0x3D4F, 0x4A6B, { 0x8C, 0x9D, 0x0E, 0x1F, 0x2A, 0x3B, 0x4C, 0x5D } };
-    second.description = "Skelvane Software Rasterizer";
-    second.driver_name = "skelvane.drv";
+    second.description = "Software Rasterizer";
+    second.driver_name = "rasterizer.drv";
     second.modes = modes;
 
     config.devices = { primary, second };

@@ -56,6 +56,26 @@ void on_timeout(int)
 
 }
 
+const std::string& executable_path()
+{
+    static const std::string s_path = [] {
+        char path[4096];
+        ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+        if (length > 0)
+            return std::string(path, static_cast<size_t>(length));
+        // Without /proc (the browser), the name the process was started by.
+        return std::string(program_invocation_name && *program_invocation_name ? program_invocation_name : "program");
+    }();
+    return s_path;
+}
+
+std::string executable_name()
+{
+    const std::string& path = executable_path();
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 void set_last_error(DWORD error) { process().last_error = error; }
 DWORD last_error() { return process().last_error; }
 

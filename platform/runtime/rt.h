@@ -335,6 +335,10 @@ void trace_note(const std::string& line);
 void start_process();
 // Ends the run at once with this exit code (timeouts, failed script commands).
 [[noreturn]] void abort_run(int exit_code, const std::string& message);
+// The running executable: its full path, and the last part of it. The platform names what
+// it shows after the program through these, never after a program it knows.
+const std::string& executable_path();
+std::string executable_name();
 
 // Marks where a modal loop (a menu, a dialog box) waits for its next message, so that a host
 // asked to wait for frames there can tell that the program's own loop is not running.

@@ -157,6 +157,8 @@ LRESULT default_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     case WM_ERASEBKGND: return erase_background(*window, reinterpret_cast<HDC>(wparam));
     case WM_SETTEXT:
         window->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
+        if (!window->parent)
+            retitle_host();
         if (is_shown(*window) && frame_metrics(window->style, window->ex_style).has_caption)
             paint_non_client(*window);
         return TRUE;

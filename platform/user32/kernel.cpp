@@ -79,13 +79,53 @@ void WINAPI OutputDebugStringA(LPCSTR text)
     call.finish_void();
 }
 
+namespace {
+
+// The one module is the running executable. A name without an extension means a DLL, as
+// the system reads it, unless a final dot says it has none; an executable built here has no
+// extension, so the name it would have on the system, with ".exe", is its name as well.
+bool names_the_executable(const char* name)
+{
+    const std::string& path = rt::executable_path();
+    const std::string file = rt::executable_name();
+    std::string asked = name;
+    if (!asked.empty() && asked.back() == '.')
+        asked.pop_back();
+    for (const std::string& known : { path, file, file + ".exe" })
+        if (strcasecmp(asked.c_str(), known.c_str()) == 0)
+            return true;
+    return false;
+}
+
+}
+
 HMODULE WINAPI GetModuleHandleA(LPCSTR name)
 {
     rt::CallTrace call("GetModuleHandleA", rt::Text { name });
 
-    if (!name || strcasecmp(name, "skelvane.exe") == 0 || strcasecmp(name, "skelvane") == 0)
+    if (!name || names_the_executable(name))
         return call.result(user32::program_instance());
     return call.fail(HMODULE(nullptr), ERROR_MOD_NOT_FOUND);
+}
+
+// A path that does not fit is cut to the buffer, still ended by a zero, and the size of
+// the buffer comes back with ERROR_INSUFFICIENT_BUFFER.
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR path, DWORD size)
+{
+    rt::CallTrace call("GetModuleFileNameA", module, static_cast<const void*>(path), rt::Dec { size });
+
+    if (module && module != user32::program_instance())
+        return call.fail(DWORD(0), ERROR_MOD_NOT_FOUND);
+    if (!path || size == 0)
+        return call.fail(DWORD(0), ERROR_INSUFFICIENT_BUFFER);
+    const std::string& file = rt::executable_path();
+    if (file.size() >= size) {
+        std::memcpy(path, file.data(), size - 1);
+        path[size - 1] = '\0';
+        return call.fail(size, ERROR_INSUFFICIENT_BUFFER);
+    }
+    std::memcpy(path, file.c_str(), file.size() + 1);
+    return call.result(static_cast<DWORD>(file.size()));
 }
 
 DWORD WINAPI GetTickCount(void)

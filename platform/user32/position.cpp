@@ -201,6 +201,8 @@ bool set_window_pos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, 
         window->style |= WS_VISIBLE;
     if (hiding)
         window->style &= ~WS_VISIBLE;
+    if ((showing || hiding) && !window->parent)
+        retitle_host();
 
     if (!window->parent && !(flags & SWP_NOACTIVATE) && !hiding && is_shown(*window))
         activate(window, WA_ACTIVE);

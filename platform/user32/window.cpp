@@ -457,6 +457,26 @@ RECT client_rect_on_screen(const Window& window)
              origin.y + window.client.bottom - window.client.top };
 }
 
+// The main window is the topmost shown top-level window without an owner (a window with one,
+// such as a dialog, belongs to its owner's program window), else the topmost hidden one; with
+// none, or an empty text, the host's window carries the executable's name.
+void retitle_host()
+{
+    const Window* main = nullptr;
+    for (bool shown_only : { true, false }) {
+        for (const Window* w : top_levels()) {
+            if (!w->owner && !w->never_active && !w->destroying && (!shown_only || is_shown(*w))) {
+                main = w;
+                break;
+            }
+        }
+        if (main)
+            break;
+    }
+    std::string title = main ? rt::cp1252_to_utf8(main->text.data(), main->text.size()) : std::string();
+    host::current().set_title(title.empty() ? rt::executable_name() : title);
+}
+
 bool destroy_window(HWND hwnd)
 {
     Window* window = find_window(hwnd);
@@ -465,6 +485,8 @@ bool destroy_window(HWND hwnd)
     if (window->destroying)
         return true;
     window->destroying = true;
+    if (!window->parent)
+        retitle_host();
 
     // Owned windows go before their owner.
     std::vector<HWND> owned;
@@ -562,6 +584,8 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
 
     HWND hwnd = create_window(*window_class, ex_style, window_name, style, x, y, width, height, parent, owner,
                               menu, instance, param);
+    if (hwnd && !parent)
+        retitle_host();
     return call.result(hwnd);
 }
 

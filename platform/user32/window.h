@@ -103,6 +103,9 @@ RECT client_rect_on_screen(const Window& window);
 POINT client_origin_on_screen(const Window& window);
 
 HINSTANCE program_instance(); // what GetModuleHandleA(NULL) answers
+// Tells the host what the program's main window is called now; called wherever a top-level
+// window's text, showing or existence changes.
+void retitle_host();
 
 // ---------------------------------------------------------------------------------------
 // Classes.

@@ -103,7 +103,7 @@ TEST_F(Enumerate, ListsThePrimaryDriverFirstWithANullGuid)
     EXPECT_EQ(list[0].driver, "display");
     EXPECT_FALSE(list[1].null_guid);
     EXPECT_TRUE(list[1].guid == second_device_guid());
-    EXPECT_EQ(list[1].description, "Skelvane Software Rasterizer");
+    EXPECT_EQ(list[1].description, "Software Rasterizer");
 
     EXPECT_EQ(DirectDrawEnumerateA(nullptr, &list), DDERR_INVALIDPARAMS);
 }

@@ -258,8 +258,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListSorting, testing::Combine(testing::Values(Ki
     SortCase { "symbols_then_digits_then_letters", { "b", "2", "_x", "a" }, { "_x", "2", "a", "b" } },
     SortCase { "hyphens_only_break_ties", { "coop", "cop", "co-op", "cook" }, { "cook", "co-op", "coop", "cop" } },
     SortCase { "accents_only_break_ties", { "\xE9" "a", "eb", "ea" }, { "ea", "\xE9" "a", "eb" } },
-    SortCase { "devices", { "Skelvane Software Rasterizer", "Primary Display Driver" },
-               { "Primary Display Driver", "Skelvane Software Rasterizer" } })),
+    SortCase { "devices", { "Software Rasterizer", "Primary Display Driver" },
+               { "Primary Display Driver", "Software Rasterizer" } })),
     [](const auto& row) {
         return std::string(kind_name(std::get<0>(row.param))) + "_" + std::get<1>(row.param).name;
     });

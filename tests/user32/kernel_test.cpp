@@ -2,6 +2,9 @@
 // colours.
 #include "user32_fixture.h"
 
+#include <cctype>
+#include <filesystem>
+
 using namespace user32test;
 
 namespace {
@@ -12,9 +15,6 @@ TEST_F(Kernel, ResourcesAreFoundLoadedAndSized)
 {
     HMODULE module = GetModuleHandleA(nullptr);
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(GetModuleHandleA("SKELVANE.EXE"), module);
-    EXPECT_EQ(GetModuleHandleA("other.dll"), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 
     HRSRC found = FindResourceA(module, MAKEINTRESOURCE(102), RT_MENU);
     ASSERT_NE(found, nullptr);
@@ -32,6 +32,37 @@ TEST_F(Kernel, ResourcesAreFoundLoadedAndSized)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
     EXPECT_EQ(LoadResource(module, reinterpret_cast<HRSRC>(&module)), nullptr);
     EXPECT_EQ(SizeofResource(module, nullptr), 0u);
+}
+
+// The one module is the executable that runs, here the test's own, by whatever name it has.
+TEST_F(Kernel, TheModuleIsTheRunningExecutable)
+{
+    const std::string path = std::filesystem::canonical("/proc/self/exe").string();
+    const std::string file = std::filesystem::path(path).filename().string();
+    HMODULE module = GetModuleHandleA(nullptr);
+    std::string upper = file;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& name : { path, file, upper, file + ".exe", file + "." })
+        EXPECT_EQ(GetModuleHandleA(name.c_str()), module) << name;
+    for (const std::string& name : { std::string("skelvane.exe"), std::string("other.dll"), file + "x" }) {
+        SetLastError(0);
+        EXPECT_EQ(GetModuleHandleA(name.c_str()), nullptr) << name;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    }
+
+    char buffer[4096];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, sizeof buffer), path.size());
+    EXPECT_EQ(buffer, path);
+    EXPECT_EQ(GetModuleFileNameA(module, buffer, sizeof buffer), path.size());
+    // Too small: cut, ended by a zero, the buffer's size back with the error.
+    char small[5];
+    SetLastError(0);
+    EXPECT_EQ(GetModuleFileNameA(module, small, sizeof small), sizeof small);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(std::string(small), path.substr(0, 4));
+    EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(&module), buffer, sizeof buffer), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 
 TEST_F(Kernel, OnlyTheSystemHasCursorsAndIcons)

@@ -159,9 +159,11 @@ public:
     }
 
     void show_cursor(bool shown) override { cursor_shown.push_back(shown); }
+    void set_title(const std::string& title) override { this->title = title; }
 
     std::deque<host::Event> events;
     std::vector<bool> cursor_shown; // what the host was told, in order
+    std::string title;              // as the host was last told
     int polls = 0;
     int idle_waits = 0;
 };

@@ -5,6 +5,8 @@
 
 #include "runtime/rt.h"
 
+#include <filesystem>
+
 using namespace user32test;
 using testing::ElementsAre;
 
@@ -244,6 +246,31 @@ TEST_F(Windows, RelationsFollowTheTree)
     POINT points[2] = { { 0, 0 }, { 5, 5 } };
     EXPECT_EQ(MapWindowPoints(first, top, points, 2), MAKELONG(10, 10));
     EXPECT_EQ(points[1].x, 15);
+}
+
+// The host's window is called after the program's main window, in UTF-8, and follows its
+// text; an owned window (a dialog) does not take the title, and without a main window the
+// executable's name stands.
+TEST_F(Windows, TheHostIsTitledAfterTheMainWindow)
+{
+    const std::string executable = std::filesystem::path(std::filesystem::canonical("/proc/self/exe")).filename();
+    HWND main = CreateWindowExA(0, "Recorder", "Caf\xE9", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(m_host->title, "Caf\u00e9");
+    ShowWindow(main, SW_SHOW);
+    SetWindowTextA(main, "Orbit");
+    EXPECT_EQ(m_host->title, "Orbit");
+    HWND owned = CreateWindowExA(0, "Recorder", "Settings", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, main, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(owned, nullptr);
+    SetWindowTextA(owned, "Other settings");
+    EXPECT_EQ(m_host->title, "Orbit");
+    SetWindowTextA(main, "");
+    EXPECT_EQ(m_host->title, executable);
+    SetWindowTextA(main, "Orbit");
+    DestroyWindow(main);
+    EXPECT_EQ(m_host->title, executable);
 }
 
 TEST_F(Windows, PointsMoveBetweenClientAndScreenAndBack)

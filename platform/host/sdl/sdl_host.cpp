@@ -43,6 +43,7 @@ public:
     void frame_presented() override;
     bool shows_at_vertical_blank() const override { return m_vsync; }
     void show_cursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+    void set_title(const std::string& title) override;
     void shut_down() override;
 
 private:
@@ -64,6 +65,7 @@ private:
     void close();
 
     bool m_sdl_started = false;
+    std::string m_title = rt::executable_name();
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
@@ -166,7 +168,7 @@ bool SdlHost::open(std::string& error)
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         usable = { 0, 0, screen.width, screen.height };
     int scale = initial_scale(screen.width, screen.height, usable.w, usable.h);
-    m_window = SDL_CreateWindow("Skelvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width * scale,
+    m_window = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width * scale,
                                 screen.height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!m_window) {
         error = std::string("SDL cannot open a window: ") + SDL_GetError();
@@ -562,6 +564,15 @@ void SdlHost::set_fullscreen(bool full)
     update_pointer_map();
 }
 
+void SdlHost::set_title(const std::string& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    if (m_window)
+        SDL_SetWindowTitle(m_window, m_title.c_str());
+}
+
 void SdlHost::save_screen()
 {
     std::time_t now = std::time(nullptr);
@@ -570,10 +581,10 @@ void SdlHost::save_screen()
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     // Two presses within a second must not overwrite the first picture.
-    std::string file = std::string("skelvane-") + stamp + ".png";
+    std::string file = rt::executable_name() + "-" + stamp + ".png";
     std::error_code ignored;
     for (int n = 2; std::filesystem::exists(file, ignored); ++n)
-        file = std::string("skelvane-") + stamp + "-" + std::to_string(n) + ".png";
+        file = rt::executable_name() + "-" + stamp + "-" + std::to_string(n) + ".png";
     std::string error;
     if (!write_png(file.c_str(), rt::display().front(), &error)) {
         std::fprintf(stderr, "w32: the screen could not be saved to %s: %s\n", file.c_str(), error.c_str());

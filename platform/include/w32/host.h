@@ -58,6 +58,8 @@ public:
     virtual bool shows_at_vertical_blank() const { return false; }
     // The program showed or hid the mouse cursor over its window (ShowCursor, SetCursor(NULL)).
     virtual void show_cursor(bool shown) { (void)shown; }
+    // The program's main window is called this now (UTF-8): the host's window takes it as title.
+    virtual void set_title(const std::string& title) { (void)title; }
     // Called when the run ends normally, so the host can close its window and finish its files.
     virtual void shut_down() {}
     // Lets real time pass until `when` (the real clock's waits); the web host keeps the page
