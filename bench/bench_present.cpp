@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,7 +73,7 @@ bool read_log(const std::string& path, Log& log)
 
 // Runs the program in its window in a folder of its own; the present log lands in `log_path`.
 bool run_program(const std::string& program, const std::string& assets, const std::string& mode, int frames,
-                 const std::string& folder, std::string& log_path)
+                 const std::string& folder, std::string& log_path, double& cpu_seconds)
 {
     for (const char* name : { "dx.bmp", "tarnovel.bmp" }) {
         std::ifstream from(assets + "/" + name, std::ios::binary);
@@ -100,7 +101,10 @@ bool run_program(const std::string& program, const std::string& assets, const st
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -209,9 +213,12 @@ int main(int argc, char** argv)
     Log log;
     std::string driver;
     long long uploaded = 0;
+    double cpu_seconds = 0;
+    size_t pictures = 0;
     for (int round = 0; round < rounds; ++round) {
         std::string log_path;
-        if (!run_program(program, assets, mode, frames, folder, log_path)) {
+        double cpu = 0;
+        if (!run_program(program, assets, mode, frames, folder, log_path, cpu)) {
             std::fprintf(stderr, "bench_present: the program's run in its window failed (see %s)\n", folder);
             return 1;
         }
@@ -220,6 +227,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_present: cannot read the present log %s\n", log_path.c_str());
             return 1;
         }
+        cpu_seconds += cpu;
+        pictures += log.presents.size();
         // The first pictures upload the whole screen and settle the renderer: the steady ones count.
         size_t skip = std::min<size_t>(30, log.presents.size() / 2);
         log.presents.erase(log.presents.begin(), log.presents.begin() + static_cast<ptrdiff_t>(skip));
@@ -248,6 +257,8 @@ int main(int argc, char** argv)
     std::printf("| main thread per picture | median | mean |\n|---|---|---|\n");
     std::printf("| ours (window host) | %.0f us | %.0f us |\n", median(ours), mean(ours));
     std::printf("| minimal SDL2 program, same rectangles | %.0f us | %.0f us |\n", median(peer), mean(peer));
+    std::printf("the program's whole run (start-up included): %.2f ms of CPU per picture shown, %.0f%% of a core at 60 Hz\n",
+                1000 * cpu_seconds / double(std::max<size_t>(pictures, 1)), 100 * 60 * cpu_seconds / double(std::max<size_t>(pictures, 1)));
     std::printf("ours vs SDL2, median of the rounds' ratios: %.2f (<= %.1f %s)\n", ratio, kGoal,
                 ratio <= kGoal ? "ok" : "MISSED");
     std::string keep = folder;

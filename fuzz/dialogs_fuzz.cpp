@@ -166,8 +166,25 @@ INT_PTR CALLBACK dialog_proc(HWND dialog, UINT message, WPARAM, LPARAM)
     return FALSE;
 }
 
-void use_dialog(const uint8_t* data)
+// GDI keeps every face it renders for the life of the process, some megabytes each at large
+// sizes, so a run over many templates would end out of memory on fonts of ever new sizes and
+// weights. Templates whose font lies outside a common range are used with a font inside it,
+// written out again; the readers take their own bytes as they are in templates_fuzz.
+fuzz::Bytes with_a_common_font(user32::DialogTemplate dialog)
 {
+    const bool common_weight = dialog.weight == 0 || dialog.weight == 400 || dialog.weight == 700;
+    if (!(dialog.style & fuzz::ds_setfont) || (dialog.point_size <= 72 && common_weight))
+        return {};
+    dialog.point_size = dialog.point_size % 72;
+    dialog.weight = dialog.weight >= 600 ? 700 : 400;
+    return fuzz::write_dialog_template(dialog);
+}
+
+void use_dialog(const uint8_t* data, const user32::DialogTemplate& dialog)
+{
+    fuzz::Bytes rewritten = with_a_common_font(dialog);
+    if (!rewritten.empty())
+        data = rewritten.data();
     HWND owner = s_choose->pick(0, 1) ? make_window() : nullptr;
     DialogBoxIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(data), owner, dialog_proc, 0);
     drain();
@@ -187,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (user32::parse_menu_template(data, size, menu))
         use_menu(data);
     if (user32::parse_dialog_template(data, size, dialog))
-        use_dialog(data);
+        use_dialog(data, dialog);
     s_choose = nullptr;
     w32test::reset_platform();
     return 0;

@@ -11,6 +11,7 @@
 #include "ddraw_support.h"
 #include "w32/test.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -42,16 +43,22 @@ private:
     uint64_t m_state = 0xcbf29ce484222325ull;
 };
 
-// A fresh file for every input: a file that failed once is remembered by its identity.
+// A fresh file for every input, of a modification time no other input's file had: a file
+// that failed once may be remembered by its identity, and a new file can reuse the inode
+// of one removed before it.
 std::string write_input(const uint8_t* data, size_t size)
 {
     static unsigned s_count = 0;
     const char* folder = std::getenv("TMPDIR");
     std::string path = std::string(folder && *folder ? folder : "/tmp") + "/load_image_fuzz." +
-                       std::to_string(getpid()) + "." + std::to_string(s_count++) + ".bmp";
+                       std::to_string(getpid()) + "." + std::to_string(s_count) + ".bmp";
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || (size && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0)
+    if (!file || (size && std::fwrite(data, 1, size, file) != size) || std::fflush(file) != 0)
         fail("cannot write the input file");
+    const timespec times[2] = { { time_t(1000000000) + s_count, 0 }, { time_t(1000000000) + s_count, 0 } };
+    ++s_count;
+    if (futimens(fileno(file), times) != 0 || std::fclose(file) != 0)
+        fail("cannot date the input file");
     return path;
 }
 

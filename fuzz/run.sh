@@ -17,7 +17,7 @@ jobs=${FUZZ_JOBS:-4}
 options_of() {
   case $1 in
     bmp_reader | load_image) echo "-max_len=400000" ;; # bitmaps of a few hundred KB
-    rc) echo "-max_len=65536" ;;                        # scripts nested 10,000 deep
+    rc) echo "-max_len=65536 -len_control=0" ;;         # scripts nested tens of thousands deep
     templates | dialogs) echo "-max_len=16384" ;;       # a dialog of a few hundred controls
     script | recorder | script_run) echo "-max_len=8192" ;;
     ddraw) echo "-max_len=16384" ;;                     # 64 calls, a palette of 256 entries among them

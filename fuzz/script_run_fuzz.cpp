@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -154,9 +155,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         execle(program.c_str(), program.c_str(), static_cast<char*>(nullptr), env);
         _exit(127);
     }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
+    if (child < 0) {
         std::perror("script_run_fuzz: fork");
+        std::abort();
+    }
+    int status = 0;
+    pid_t waited;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        // libFuzzer's own timers interrupt the wait
+    }
+    if (waited != child) {
+        std::perror("script_run_fuzz: waitpid");
         std::abort();
     }
     bool ended_well = WIFEXITED(status) &&

@@ -97,6 +97,7 @@ void start_process()
     const Settings& cfg = settings();
     for (const FaultSpec& fault : cfg.faults)
         add_fault(fault);
+    set_trace_filter(cfg.trace_filter);
     if (!cfg.trace.empty()) {
         if (!open_trace_file(cfg.trace))
             abort_run(2, "w32: W32_TRACE: cannot write '" + cfg.trace + "': " + std::strerror(errno));
@@ -114,6 +115,8 @@ void start_process()
     if (cfg.faults.empty())
         echo += '-';
     echo += " timeout=" + std::to_string(cfg.timeout_seconds) + " strict=" + (cfg.strict ? "1" : "0");
+    for (size_t i = 0; i < cfg.trace_filter.size(); ++i)
+        echo += (i ? "," : " filter=") + cfg.trace_filter[i];
     trace_note(echo);
     if (cfg.timeout_seconds > 0) {
         std::signal(SIGALRM, on_timeout);

@@ -32,6 +32,7 @@ struct Settings {
     DisplayMode display;
     std::string script;      // path, empty when none
     std::string trace;       // path, "-" for stderr, empty when off
+    std::vector<std::string> trace_filter; // W32_TRACE_FILTER patterns, empty: every call
     std::vector<FaultSpec> faults;
     int timeout_seconds = 0; // 0: none
     bool timeout_given = false;
@@ -230,6 +231,12 @@ std::vector<std::string_view> calls_that_can_fail();
 void fault_consulted(const char* name);
 
 bool trace_enabled();
+// W32_TRACE_FILTER: shell patterns on call names, "!pattern" to leave out. Calls are written
+// when they match a pattern that keeps (or none keeps) and none that leaves out. False, with
+// `error` set, for a malformed list.
+bool parse_trace_filter(const std::string& text, std::vector<std::string>& patterns, std::string& error);
+void set_trace_filter(const std::vector<std::string>& patterns);
+bool trace_filter_passes(const char* name);
 // True while the program, not the platform, is the caller of the function being entered.
 bool program_is_calling();
 
@@ -239,7 +246,7 @@ public:
     CallTrace(const char* name, const Args&... args) : m_name(name)
     {
         enter();
-        if (m_traced && trace_enabled()) {
+        if (m_shown) {
             m_line.reserve(96);
             m_line += name;
             m_line += '(';
@@ -256,7 +263,7 @@ public:
     template <class T>
     T result(T value)
     {
-        if (m_traced && trace_enabled())
+        if (m_shown)
             finish_with(value);
         return value;
     }
@@ -299,6 +306,7 @@ private:
     const char* m_name;
     std::string m_line;
     bool m_traced = false;
+    bool m_shown = false; // traced, and written: the trace is open and W32_TRACE_FILTER lets it through
     bool m_fault = false;
     bool m_fault_taken = false;
     bool m_done = false;

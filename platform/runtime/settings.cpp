@@ -216,6 +216,11 @@ bool load_settings_from_environment()
     }
     read_text("W32_SCRIPT", s.script);
     read_text("W32_TRACE", s.trace);
+    if (const char* v = std::getenv("W32_TRACE_FILTER")) {
+        std::string error;
+        if (!parse_trace_filter(v, s.trace_filter, error))
+            return bad("W32_TRACE_FILTER", error);
+    }
     if (const char* v = std::getenv("W32_FAULTS")) {
         std::string error;
         if (!parse_faults(v, s.faults, error))

@@ -2,7 +2,11 @@
 #include "runtime/rt.h"
 #include "runtime/shared.h"
 
+#include <fnmatch.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 namespace rt {
 
@@ -12,6 +16,8 @@ namespace {
 // has returned are still traced.
 struct Trace {
     int depth = 0;
+    std::vector<std::string> keep, leave_out;
+    std::unordered_map<const char*, bool> passes; // by name literal, as the counters are
     FILE* file = nullptr;
     std::vector<std::string>* capture = nullptr;
 };
@@ -70,10 +76,54 @@ bool trace_enabled()
 
 bool program_is_calling() { return trace().depth == 0; }
 
+bool parse_trace_filter(const std::string& text, std::vector<std::string>& patterns, std::string& error)
+{
+    patterns.clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = std::min(text.find(',', start), text.size());
+        std::string pattern = text.substr(start, end - start);
+        if (pattern.empty() || pattern == "!") {
+            error = "expected shell patterns on call names, comma-separated, '!pattern' to leave out, got an empty one in '"
+                + text.substr(0, 64) + "'";
+            return false;
+        }
+        patterns.push_back(pattern);
+        start = end + 1;
+    }
+    return true;
+}
+
+void set_trace_filter(const std::vector<std::string>& patterns)
+{
+    Trace& s = trace();
+    s.keep.clear();
+    s.leave_out.clear();
+    s.passes.clear();
+    for (const std::string& pattern : patterns)
+        (pattern[0] == '!' ? s.leave_out : s.keep).push_back(pattern[0] == '!' ? pattern.substr(1) : pattern);
+}
+
+bool trace_filter_passes(const char* name)
+{
+    Trace& s = trace();
+    if (s.keep.empty() && s.leave_out.empty())
+        return true;
+    auto found = s.passes.find(name);
+    if (found != s.passes.end())
+        return found->second;
+    auto matches = [name](const std::string& pattern) { return fnmatch(pattern.c_str(), name, 0) == 0; };
+    bool passes = (s.keep.empty() || std::any_of(s.keep.begin(), s.keep.end(), matches))
+        && std::none_of(s.leave_out.begin(), s.leave_out.end(), matches);
+    s.passes.emplace(name, passes);
+    return passes;
+}
+
 void CallTrace::enter()
 {
     Trace& s = trace();
     m_traced = s.depth == 0;
+    m_shown = m_traced && (s.file || s.capture) && trace_filter_passes(m_name);
     ++s.depth;
     if (m_traced && count_program_call(m_name))
         m_fault = true;
@@ -82,13 +132,13 @@ void CallTrace::enter()
 CallTrace::~CallTrace()
 {
     --trace().depth;
-    if (m_traced && !m_done && trace_enabled())
+    if (m_shown && !m_done)
         emit();
 }
 
 HRESULT CallTrace::hresult(HRESULT value)
 {
-    if (m_traced && trace_enabled()) {
+    if (m_shown) {
         m_line += " = ";
         m_line += format_hresult(value);
         emit();
@@ -98,7 +148,7 @@ HRESULT CallTrace::hresult(HRESULT value)
 
 void CallTrace::finish_void()
 {
-    if (m_traced && trace_enabled())
+    if (m_shown)
         emit();
 }
 

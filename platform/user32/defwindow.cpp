@@ -243,6 +243,6 @@ LRESULT default_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 
 LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    rt::CallTrace call("DefWindowProcA", hwnd, message, rt::Hex { wparam }, user32::TracedLParam { message, lparam });
+    rt::CallTrace call("DefWindowProcA", hwnd, user32::TracedMessage { message }, rt::Hex { wparam }, user32::TracedLParam { message, lparam });
     return call.result(user32::default_window_proc(hwnd, message, wparam, lparam));
 }

@@ -6,6 +6,7 @@
 #include "runtime/rt.h"
 #include "user32/pump.h"
 #include "user32/templates.h"
+#include "user32/window.h"
 #include "w32/resources.h"
 
 #include <algorithm>
@@ -919,7 +920,7 @@ BOOL WINAPI EndDialog(HWND dialog, INT_PTR result)
 
 LRESULT WINAPI DefDlgProcA(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    rt::CallTrace call("DefDlgProcA", dialog, message, wparam, lparam);
+    rt::CallTrace call("DefDlgProcA", dialog, user32::TracedMessage { message }, wparam, lparam);
 
     if (!IsWindow(dialog))
         return call.fail(LRESULT(0), ERROR_INVALID_WINDOW_HANDLE);
@@ -952,7 +953,7 @@ HWND WINAPI GetDlgItem(HWND dialog, int id)
 
 LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    rt::CallTrace call("SendDlgItemMessageA", dialog, id, message, wparam, lparam);
+    rt::CallTrace call("SendDlgItemMessageA", dialog, id, user32::TracedMessage { message }, wparam, lparam);
 
     DWORD error = 0;
     HWND control = dialog_item(dialog, id, error);

@@ -15,6 +15,178 @@ void format_arg(std::string& out, const MSG* msg);
 
 namespace user32 {
 
+void format_arg(std::string& out, const TracedMessage& message)
+{
+#define NAMED(m) { m, #m }
+    static const struct {
+        UINT message;
+        const char* name;
+    } s_names[] = {
+        NAMED(WM_NULL),
+        NAMED(WM_CREATE),
+        NAMED(WM_DESTROY),
+        NAMED(WM_MOVE),
+        NAMED(WM_SIZE),
+        NAMED(WM_ACTIVATE),
+        NAMED(WM_SETFOCUS),
+        NAMED(WM_KILLFOCUS),
+        NAMED(WM_ENABLE),
+        NAMED(WM_SETREDRAW),
+        NAMED(WM_SETTEXT),
+        NAMED(WM_GETTEXT),
+        NAMED(WM_GETTEXTLENGTH),
+        NAMED(WM_PAINT),
+        NAMED(WM_CLOSE),
+        NAMED(WM_QUIT),
+        NAMED(WM_ERASEBKGND),
+        NAMED(WM_SYSCOLORCHANGE),
+        NAMED(WM_SHOWWINDOW),
+        NAMED(WM_ACTIVATEAPP),
+        NAMED(WM_CANCELMODE),
+        NAMED(WM_SETCURSOR),
+        NAMED(WM_MOUSEACTIVATE),
+        NAMED(WM_GETMINMAXINFO),
+        NAMED(WM_DRAWITEM),
+        NAMED(WM_MEASUREITEM),
+        NAMED(WM_DELETEITEM),
+        NAMED(WM_SETFONT),
+        NAMED(WM_GETFONT),
+        NAMED(WM_WINDOWPOSCHANGING),
+        NAMED(WM_WINDOWPOSCHANGED),
+        NAMED(WM_NCCREATE),
+        NAMED(WM_NCDESTROY),
+        NAMED(WM_NCCALCSIZE),
+        NAMED(WM_NCHITTEST),
+        NAMED(WM_NCPAINT),
+        NAMED(WM_NCACTIVATE),
+        NAMED(WM_GETDLGCODE),
+        NAMED(WM_NCMOUSEMOVE),
+        NAMED(WM_NCLBUTTONDOWN),
+        NAMED(WM_NCLBUTTONUP),
+        NAMED(WM_NCLBUTTONDBLCLK),
+        NAMED(WM_NCRBUTTONDOWN),
+        NAMED(WM_NCRBUTTONUP),
+        NAMED(WM_KEYDOWN),
+        NAMED(WM_KEYUP),
+        NAMED(WM_CHAR),
+        NAMED(WM_DEADCHAR),
+        NAMED(WM_SYSKEYDOWN),
+        NAMED(WM_SYSKEYUP),
+        NAMED(WM_SYSCHAR),
+        NAMED(WM_SYSDEADCHAR),
+        NAMED(WM_INITDIALOG),
+        NAMED(WM_COMMAND),
+        NAMED(WM_SYSCOMMAND),
+        NAMED(WM_TIMER),
+        NAMED(WM_HSCROLL),
+        NAMED(WM_VSCROLL),
+        NAMED(WM_INITMENU),
+        NAMED(WM_INITMENUPOPUP),
+        NAMED(WM_MENUSELECT),
+        NAMED(WM_MENUCHAR),
+        NAMED(WM_ENTERIDLE),
+        NAMED(WM_CTLCOLORMSGBOX),
+        NAMED(WM_CTLCOLOREDIT),
+        NAMED(WM_CTLCOLORLISTBOX),
+        NAMED(WM_CTLCOLORBTN),
+        NAMED(WM_CTLCOLORDLG),
+        NAMED(WM_CTLCOLORSCROLLBAR),
+        NAMED(WM_CTLCOLORSTATIC),
+        NAMED(WM_MOUSEMOVE),
+        NAMED(WM_LBUTTONDOWN),
+        NAMED(WM_LBUTTONUP),
+        NAMED(WM_LBUTTONDBLCLK),
+        NAMED(WM_RBUTTONDOWN),
+        NAMED(WM_RBUTTONUP),
+        NAMED(WM_RBUTTONDBLCLK),
+        NAMED(WM_MBUTTONDOWN),
+        NAMED(WM_MBUTTONUP),
+        NAMED(WM_MBUTTONDBLCLK),
+        NAMED(WM_MOUSEWHEEL),
+        NAMED(WM_PARENTNOTIFY),
+        NAMED(WM_ENTERMENULOOP),
+        NAMED(WM_EXITMENULOOP),
+        NAMED(WM_CAPTURECHANGED),
+        NAMED(BM_GETCHECK),
+        NAMED(BM_SETCHECK),
+        NAMED(BM_GETSTATE),
+        NAMED(BM_SETSTATE),
+        NAMED(BM_SETSTYLE),
+        NAMED(BM_CLICK),
+        NAMED(EM_GETSEL),
+        NAMED(EM_SETSEL),
+        NAMED(EM_REPLACESEL),
+        NAMED(EM_LIMITTEXT),
+        NAMED(LB_ADDSTRING),
+        NAMED(LB_INSERTSTRING),
+        NAMED(LB_DELETESTRING),
+        NAMED(LB_SELITEMRANGEEX),
+        NAMED(LB_RESETCONTENT),
+        NAMED(LB_SETSEL),
+        NAMED(LB_SETCURSEL),
+        NAMED(LB_GETSEL),
+        NAMED(LB_GETCURSEL),
+        NAMED(LB_GETTEXT),
+        NAMED(LB_GETTEXTLEN),
+        NAMED(LB_GETCOUNT),
+        NAMED(LB_SELECTSTRING),
+        NAMED(LB_DIR),
+        NAMED(LB_GETTOPINDEX),
+        NAMED(LB_FINDSTRING),
+        NAMED(LB_GETSELCOUNT),
+        NAMED(LB_GETSELITEMS),
+        NAMED(LB_SETTABSTOPS),
+        NAMED(LB_GETHORIZONTALEXTENT),
+        NAMED(LB_SETHORIZONTALEXTENT),
+        NAMED(LB_SETCOLUMNWIDTH),
+        NAMED(LB_ADDFILE),
+        NAMED(LB_SETTOPINDEX),
+        NAMED(LB_GETITEMRECT),
+        NAMED(LB_GETITEMDATA),
+        NAMED(LB_SETITEMDATA),
+        NAMED(LB_SELITEMRANGE),
+        NAMED(LB_SETANCHORINDEX),
+        NAMED(LB_GETANCHORINDEX),
+        NAMED(LB_SETCARETINDEX),
+        NAMED(LB_GETCARETINDEX),
+        NAMED(LB_SETITEMHEIGHT),
+        NAMED(LB_GETITEMHEIGHT),
+        NAMED(LB_FINDSTRINGEXACT),
+        NAMED(CB_GETEDITSEL),
+        NAMED(CB_LIMITTEXT),
+        NAMED(CB_SETEDITSEL),
+        NAMED(CB_ADDSTRING),
+        NAMED(CB_DELETESTRING),
+        NAMED(CB_DIR),
+        NAMED(CB_GETCOUNT),
+        NAMED(CB_GETCURSEL),
+        NAMED(CB_GETLBTEXT),
+        NAMED(CB_GETLBTEXTLEN),
+        NAMED(CB_INSERTSTRING),
+        NAMED(CB_RESETCONTENT),
+        NAMED(CB_FINDSTRING),
+        NAMED(CB_SELECTSTRING),
+        NAMED(CB_SETCURSEL),
+        NAMED(CB_SHOWDROPDOWN),
+        NAMED(CB_GETITEMDATA),
+        NAMED(CB_SETITEMDATA),
+        NAMED(CB_GETDROPPEDCONTROLRECT),
+        NAMED(CB_SETITEMHEIGHT),
+        NAMED(CB_GETITEMHEIGHT),
+        NAMED(CB_SETEXTENDEDUI),
+        NAMED(CB_GETEXTENDEDUI),
+        NAMED(CB_GETDROPPEDSTATE),
+        NAMED(CB_FINDSTRINGEXACT),
+    };
+#undef NAMED
+    for (const auto& named : s_names)
+        if (named.message == message.message) {
+            out += named.name;
+            return;
+        }
+    rt::format_arg(out, message.message);
+}
+
 void format_arg(std::string& out, const TracedLParam& param)
 {
     switch (param.message) {
@@ -59,7 +231,7 @@ void format_arg(std::string& out, const MSG* msg)
     out += '{';
     rt::format_arg(out, msg->hwnd);
     out += ',';
-    rt::format_arg(out, msg->message);
+    user32::format_arg(out, user32::TracedMessage { msg->message });
     out += ',';
     rt::format_arg(out, rt::Hex { msg->wParam });
     out += ',';
@@ -409,7 +581,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg)
 
 LRESULT WINAPI SendMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    rt::CallTrace call("SendMessageA", hwnd, message, rt::Hex { wparam }, TracedLParam { message, lparam });
+    rt::CallTrace call("SendMessageA", hwnd, TracedMessage { message }, rt::Hex { wparam }, TracedLParam { message, lparam });
 
     if (!find_window(hwnd))
         return call.fail(LRESULT(0), ERROR_INVALID_WINDOW_HANDLE);
@@ -418,7 +590,7 @@ LRESULT WINAPI SendMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 
 BOOL WINAPI PostMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    rt::CallTrace call("PostMessageA", hwnd, message, rt::Hex { wparam }, TracedLParam { message, lparam });
+    rt::CallTrace call("PostMessageA", hwnd, TracedMessage { message }, rt::Hex { wparam }, TracedLParam { message, lparam });
 
     if (hwnd && !find_window(hwnd))
         return call.fail(FALSE, ERROR_INVALID_WINDOW_HANDLE);
@@ -443,7 +615,7 @@ BOOL WINAPI WaitMessage(void)
 
 LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    rt::CallTrace call("CallWindowProcA", reinterpret_cast<const void*>(proc), hwnd, message,
+    rt::CallTrace call("CallWindowProcA", reinterpret_cast<const void*>(proc), hwnd, TracedMessage { message },
                        rt::Hex { wparam }, TracedLParam { message, lparam });
 
     if (!proc)

@@ -136,6 +136,12 @@ struct TracedLParam {
     LPARAM value;
 };
 void format_arg(std::string& out, const TracedLParam& param);
+// A message number as the trace shows it: by name (WM_PAINT, LB_GETCURSEL), in hexadecimal
+// when it has none (the program's own WM_USER messages).
+struct TracedMessage {
+    UINT message;
+};
+void format_arg(std::string& out, const TracedMessage& message);
 
 // ---------------------------------------------------------------------------------------
 // Activation, focus, capture (focus.cpp).

@@ -28,6 +28,7 @@ check W32_FAULTS "no call named 'NoSuchCall' can be made to fail; those that can
 check W32_FAULTS '(did you mean IDirectDrawSurface::Lock?)' W32_FAULTS=CreateWindowExA,idirectdrawsurface::lock#2
 check W32_FAULTS "no call named 'IDirectDrawSurface::AddRef'" W32_FAULTS=IDirectDrawSurface::AddRef
 check W32_TIMEOUT W32_TIMEOUT=abc
+check W32_TRACE_FILTER 'an empty one' W32_TRACE_FILTER='CreateWindowExA,,!Peek*'
 check W32_HOST W32_HOST=vga
 check W32_SCALE W32_SCALE=huge
 check W32_FILTER W32_FILTER=cubic

@@ -91,14 +91,14 @@ device_closed=$(first_line '^DialogBoxParamA(0x400000,101,' trace.txt)
 mode_closed=$(first_line '^DialogBoxParamA(0x400000,103,' trace.txt)
 [ "$device_closed" -lt "$mode_closed" ] || fail "the mode dialog ended before the device dialog"
 # (Counted rather than grep -q: a reader that stops early would break the pipe.)
-[ "$(lines_from 1 "$device_closed" trace.txt | count_lines '^SendMessageA(hwnd#[0-9]*,0x147,0x0,0x0) = 0$' -)" = 1 ] \
+[ "$(lines_from 1 "$device_closed" trace.txt | count_lines '^SendMessageA(hwnd#[0-9]*,CB_GETCURSEL,0x0,0x0) = 0$' -)" = 1 ] \
   || fail "the device list's selection is not the clicked entry 0"
 expect_windowed_device NULL "$(first_line '^IDirectDraw2::Release(directdraw#1)' trace.txt)" \
   "$device_closed" "$mode_closed"
 
 # The mode dialog as the keyboard opens it; the clicked entry is set full-screen.
 expect_picture mode.png mode.png "$MODE_DIALOG"
-[ "$(lines_from "$device_closed" "$mode_closed" trace.txt | count_lines "^SendMessageA(hwnd#[0-9]*,0x188,0x0,0x0) = $ENTRY\$" -)" = 1 ] \
+[ "$(lines_from "$device_closed" "$mode_closed" trace.txt | count_lines "^SendMessageA(hwnd#[0-9]*,LB_GETCURSEL,0x0,0x0) = $ENTRY\$" -)" = 1 ] \
   || fail "the mode list's selection is not the clicked entry $ENTRY"
 set_modes=$(grep '^IDirectDraw2::SetDisplayMode(' trace.txt || true)
 [ "$set_modes" = "IDirectDraw2::SetDisplayMode($DIRECTDRAW,$width,$height,$bits,0,0x0) = DD_OK" ] \

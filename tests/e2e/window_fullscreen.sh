@@ -44,7 +44,7 @@ with_bitmaps
 
 geometry() { xdotool getwindowgeometry "$WINDOW" | awk '/Position/ { split($2, p, ","); x = p[1]; y = p[2] } /Geometry/ { print x, y, $2 }'; }
 at() { [ "$(geometry)" = "$1" ]; }
-find_window() { WINDOW=$(xdotool search --name '^Skelvane$' | head -n 1) && [ -n "$WINDOW" ]; }
+find_window() { WINDOW=$(xdotool search --onlyvisible --name '^Skelvane$' | head -n 1) && [ -n "$WINDOW" ]; }
 
 # start [VAR=VALUE...]: the program in its window, moved away from where it opened.
 start() {

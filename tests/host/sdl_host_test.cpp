@@ -496,6 +496,19 @@ TEST_F(Recording, WritesKeysWithTheirModifiers)
     EXPECT_EQ(commands(), (Lines { "key F10", "key Alt+F4", "key Shift+Tab", "key Alt", "key Return" }));
 }
 
+// Alt held down while another window had the keyboard arrives only as its repeats.
+TEST_F(Recording, HoldsAModifierThatArrivesAsARepeat)
+{
+    host::Event repeat = key_event(host::EventKind::KeyDown, VK_MENU, 0);
+    repeat.repeat = true;
+    send(repeat);
+    send(repeat);
+    tap('A', U'a');
+    lift(VK_MENU);
+    tap('B', U'b');
+    EXPECT_EQ(commands(), (Lines { "key Alt+A", "type b" }));
+}
+
 TEST_F(Recording, JoinsTypedTextAndPressesSpacesAtItsEnds)
 {
     tap(VK_SPACE, U' ');

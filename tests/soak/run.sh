@@ -42,7 +42,7 @@ fail() {
 printf '%s\n' 'key F10' 'key Down' 'key Down' 'key Return' 'key Return' 'close' > learn.txt
 W32_HOST=headless W32_SCRIPT=learn.txt W32_TRACE=learn-trace.txt "$SKELVANE" 2> stderr.txt \
   || fail "the learning run ended with exit code $?"
-MODES=$(grep -c '^SendMessageA(hwnd#[0-9]*,0x180,' learn-trace.txt || true)
+MODES=$(grep -c '^SendMessageA(hwnd#[0-9]*,LB_ADDSTRING,' learn-trace.txt || true)
 [ "$MODES" -gt 0 ] || fail "the mode chooser listed no mode"
 
 # The script. A device change: open "Set Device", on every other one pick the other entry

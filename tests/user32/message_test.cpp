@@ -1,5 +1,6 @@
 // The queue and the pump: posted messages and their filters, WM_QUIT, generated WM_PAINT,
 // and input from the host turned into keyboard and mouse messages.
+#include "runtime/rt.h"
 #include "user32/pump.h"
 #include "user32_fixture.h"
 
@@ -268,6 +269,29 @@ TEST_F(Messages, TheWheelGoesToTheFocusWindowAndUpToTheParentOfAChildThatLeavesI
     ASSERT_EQ(at_parent.size(), 1u);
     EXPECT_EQ(at_parent[0].wparam, at_child[0].wparam);
     EXPECT_TRUE(of(WM_MOUSEWHEEL, other).empty());
+}
+
+TEST_F(Messages, TheTraceNamesMessagesAndTheFilterKeepsOnlyTheCallsItMatches)
+{
+    HWND hwnd = shown_window();
+    rt::set_trace_filter({ "*Message*", "!Peek*" });
+    w32test::capture_trace(true);
+    PostMessageA(hwnd, WM_USER + 5, 1, 2);
+    SendMessageA(hwnd, LB_GETCURSEL, 0, 0);
+    MSG msg;
+    PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE);
+    DefWindowProcA(hwnd, WM_PAINT, 0, 0);
+    w32test::capture_trace(false);
+    rt::set_trace_filter({});
+    std::string window;
+    rt::format_arg(window, hwnd);
+    EXPECT_THAT(w32test::trace_lines_starting(""),
+                ElementsAre("PostMessageA(" + window + ",0x405,0x1,0x2) = 1",
+                            "SendMessageA(" + window + ",LB_GETCURSEL,0x0,0x0) = 0"));
+    w32test::capture_trace(true);
+    DefWindowProcA(hwnd, WM_PAINT, 0, 0);
+    w32test::capture_trace(false);
+    EXPECT_EQ(w32test::trace_lines_starting("").back(), "DefWindowProcA(" + window + ",WM_PAINT,0x0,0x0) = 0");
 }
 
 TEST_F(Messages, ClickOnAnInactiveWindowActivatesItFirst)

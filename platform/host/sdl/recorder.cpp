@@ -90,7 +90,9 @@ void Recorder::input(const Event& event, uint64_t ms, uint64_t frames)
         return;
     case EventKind::KeyDown: {
         if (is_modifier(event.vk)) {
-            if (event.repeat || modifier_held(event.vk))
+            // A repeat of a modifier not seen going down is held all the same: it went down
+            // while another window had the keyboard.
+            if (modifier_held(event.vk))
                 return;
             for (Held& held : m_held)
                 held.used = true;

@@ -60,6 +60,11 @@ private:
     void set_fullscreen(bool full);
     void follow_program();
     bool window_manager_present();
+    // Also when the window manager made it so (its own key for full screen).
+    bool is_fullscreen() const
+    {
+        return m_full_by_hand || (m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN));
+    }
     void save_screen();
     bool script_running() const { return m_has_script && !m_script.finished(); }
     void close();
@@ -98,10 +103,9 @@ private:
     std::FILE* m_present_log = nullptr;
     Clock::time_point m_opened {};
 
-    // Full screen: the window's place before it, whether it came from the program's own full
-    // screen mode (W32_FULLSCREEN=follow), and whether it is a borderless window over the whole
-    // display because no window manager is there to make one full screen.
-    bool m_full = false;
+    // Full screen: whether it came from the program's own full-screen mode (W32_FULLSCREEN=
+    // follow), whether it is a borderless window over the whole display because no window
+    // manager is there to make one full screen, and the window's place before it.
     bool m_full_by_program = false;
     bool m_full_by_hand = false;
     SDL_Rect m_windowed {};
@@ -169,7 +173,8 @@ bool SdlHost::open(std::string& error)
         usable = { 0, 0, screen.width, screen.height };
     int scale = initial_scale(screen.width, screen.height, usable.w, usable.h);
     m_window = SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width * scale,
-                                screen.height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                screen.height * scale,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!m_window) {
         error = std::string("SDL cannot open a window: ") + SDL_GetError();
         close();
@@ -187,6 +192,9 @@ bool SdlHost::open(std::string& error)
         close();
         return false;
     }
+    // Shown only now: a GL renderer replaces the window it was given with one of its own, and
+    // nobody should see, or find, the first.
+    SDL_ShowWindow(m_window);
     m_cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (m_cursor)
         SDL_SetCursor(m_cursor);
@@ -490,7 +498,7 @@ void SdlHost::render(const px::Canvas& screen)
 
 void SdlHost::toggle_fullscreen()
 {
-    set_fullscreen(!m_full);
+    set_fullscreen(!is_fullscreen());
     // Alt+Enter is the person's choice: the program's next mode change may change it again.
     m_full_by_program = false;
 }
@@ -508,10 +516,10 @@ void SdlHost::follow_program()
     const rt::ModeInfo& mode = display.mode();
     const rt::ModeInfo& desktop = rt::machine().desktop;
     bool own_mode = mode.width != desktop.width || mode.height != desktop.height || mode.bits != desktop.bits;
-    if (own_mode && !m_full) {
+    if (own_mode && !is_fullscreen()) {
         set_fullscreen(true);
         m_full_by_program = true;
-    } else if (!own_mode && m_full && m_full_by_program) {
+    } else if (!own_mode && is_fullscreen() && m_full_by_program) {
         set_fullscreen(false);
         m_full_by_program = false;
     }
@@ -530,7 +538,7 @@ bool SdlHost::window_manager_present()
 
 void SdlHost::set_fullscreen(bool full)
 {
-    if (!m_window || full == m_full)
+    if (!m_window || full == is_fullscreen())
         return;
     if (full) {
         SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
@@ -558,7 +566,6 @@ void SdlHost::set_fullscreen(bool full)
         SDL_SetWindowSize(m_window, m_windowed.w, m_windowed.h);
         SDL_SetWindowPosition(m_window, m_windowed.x, m_windowed.y);
     }
-    m_full = full;
     m_output_dirty = true;
     m_next_present = {};
     update_pointer_map();
