@@ -23,6 +23,7 @@ struct State {
     rt::HandleTable<Brush> brushes { rt::HandleKind::Brush };
     rt::HandleTable<Pen> pens { rt::HandleKind::Pen };
     rt::HandleTable<Font> fonts { rt::HandleKind::Font };
+    rt::HandleTable<LogicalPalette> palettes { rt::HandleKind::Palette };
 
     // Objects that are not stock, against the quota every handle kind shares.
     int live_objects = 0;
@@ -31,6 +32,7 @@ struct State {
     Brush* stock_brushes[NULL_BRUSH + 1] {};
     Pen* stock_pens[NULL_PEN - WHITE_PEN + 1] {};
     Font* stock_fonts[DEFAULT_GUI_FONT - OEM_FIXED_FONT + 1] {};
+    LogicalPalette* stock_palette = nullptr;
 };
 
 void free_everything_but_stock();
@@ -48,6 +50,15 @@ void make_stock_objects(State& s)
     bitmap->canvas = { bitmap->memory.data(), 4, 1, 1, px::Format::Index8, &bitmap->palette };
     bitmap->handle = static_cast<HBITMAP>(s.bitmaps.add(bitmap.get()));
     s.stock_bitmap = bitmap.release();
+
+    auto palette = new LogicalPalette { nullptr, true, {} };
+    const px::Palette& system = px::default_palette();
+    for (int i : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255 }) {
+        uint32_t c = system.colors[i];
+        palette->entries.push_back({ BYTE(c >> 16), BYTE(c >> 8), BYTE(c), 0 });
+    }
+    palette->handle = static_cast<HPALETTE>(s.palettes.add(palette));
+    s.stock_palette = palette;
 
     const COLORREF brush_colors[] = { RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
                                       RGB(64, 64, 64), RGB(0, 0, 0), RGB(0, 0, 0) };
@@ -148,6 +159,8 @@ void free_everything_but_stock()
         drop(s.pens, pen, pen->handle);
     for (Font* font : live_non_stock(s.fonts))
         drop(s.fonts, font, font->handle);
+    for (LogicalPalette* palette : live_non_stock(s.palettes))
+        drop(s.palettes, palette, palette->handle);
 }
 
 template <class H>
@@ -191,6 +204,16 @@ Bitmap* find_bitmap(const void* handle) { return state().bitmaps.find(handle); }
 Brush* find_brush(const void* handle) { return state().brushes.find(handle); }
 Pen* find_pen(const void* handle) { return state().pens.find(handle); }
 Font* find_font(const void* handle) { return state().fonts.find(handle); }
+LogicalPalette* find_logical_palette(const void* handle) { return state().palettes.find(handle); }
+LogicalPalette& stock_palette() { return *state().stock_palette; }
+
+LogicalPalette* add_logical_palette(std::unique_ptr<LogicalPalette> palette)
+{
+    LogicalPalette* raw = palette.get();
+    return add_object(state().palettes, std::move(palette), raw->handle, "palette", [raw] {
+        return handle_text(raw->handle) + " palette of " + std::to_string(raw->entries.size()) + " colours";
+    });
+}
 
 Bitmap& stock_bitmap() { return *state().stock_bitmap; }
 Brush& stock_brush(int index) { return *state().stock_brushes[index]; }
@@ -257,7 +280,7 @@ bool selected_anywhere(const void* object)
     bool found = false;
     state().dcs.for_each([&](const Dc* dc) {
         found = found || dc->brush == object || dc->pen == object || dc->font == object
-            || dc->bitmap == object;
+            || dc->bitmap == object || dc->palette == object;
     });
     return found;
 }
@@ -420,8 +443,10 @@ HGDIOBJ WINAPI GetStockObject(int object)
         return call.result(static_cast<HGDIOBJ>(stock_brush(object).handle));
     if (object >= WHITE_PEN && object <= NULL_PEN)
         return call.result(static_cast<HGDIOBJ>(stock_pen(object).handle));
-    // DEFAULT_PALETTE: no palettes here. DC_BRUSH and DC_PEN came after this API level.
-    if (object >= OEM_FIXED_FONT && object <= DEFAULT_GUI_FONT && object != DEFAULT_PALETTE)
+    if (object == DEFAULT_PALETTE)
+        return call.result(static_cast<HGDIOBJ>(stock_palette().handle));
+    // DC_BRUSH and DC_PEN came after this API level.
+    if (object >= OEM_FIXED_FONT && object <= DEFAULT_GUI_FONT)
         return call.result(static_cast<HGDIOBJ>(stock_font(object).handle));
     return call.fail(HGDIOBJ(nullptr), ERROR_INVALID_PARAMETER);
 }
@@ -448,6 +473,10 @@ int WINAPI GetObjectA(HANDLE object, int size, LPVOID buffer)
     if (Pen* pen = find_pen(object)) {
         LOGPEN lp { UINT(pen->style), { pen->width, 0 }, pen->color };
         return call.result(copy_record(lp, size, buffer));
+    }
+    if (LogicalPalette* palette = find_logical_palette(object)) {
+        WORD count = static_cast<WORD>(palette->entries.size());
+        return call.result(copy_record(count, size, buffer));
     }
     if (Font* font = find_font(object)) {
         // Fonts alone may be read in part: a short buffer gets the start of the LOGFONT.
@@ -476,6 +505,8 @@ DWORD WINAPI GetObjectType(HGDIOBJ object)
         return call.result(DWORD(OBJ_PEN));
     if (find_font(object))
         return call.result(DWORD(OBJ_FONT));
+    if (find_logical_palette(object))
+        return call.result(DWORD(OBJ_PAL));
     return call.fail(DWORD(0), ERROR_INVALID_HANDLE);
 }
 
@@ -545,6 +576,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ object)
         return finish(pen, s.pens, pen->handle);
     if (Font* font = find_font(object))
         return finish(font, s.fonts, font->handle);
+    if (LogicalPalette* palette = find_logical_palette(object))
+        return finish(palette, s.palettes, palette->handle);
     return call.fail(FALSE, ERROR_INVALID_HANDLE);
 }
 

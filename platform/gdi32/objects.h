@@ -58,6 +58,14 @@ struct Font {
     const Face* face = nullptr; // found on first use: looking one up reads font files
 };
 
+// A logical palette: colours a program asks for, which RealizePalette puts into the 8-bit
+// display's palette.
+struct LogicalPalette {
+    HPALETTE handle = nullptr;
+    bool stock = false;
+    std::vector<PALETTEENTRY> entries;
+};
+
 enum class DcKind { Memory, Canvas };
 
 struct Dc {
@@ -70,6 +78,7 @@ struct Dc {
     Brush* brush = nullptr;
     Pen* pen = nullptr;
     Font* font = nullptr;
+    LogicalPalette* palette = nullptr; // null: the default palette
     COLORREF text_color = RGB(0, 0, 0);
     COLORREF bk_color = RGB(255, 255, 255);
     int bk_mode = OPAQUE;
@@ -83,6 +92,10 @@ Bitmap* find_bitmap(const void* handle);
 Brush* find_brush(const void* handle);
 Pen* find_pen(const void* handle);
 Font* find_font(const void* handle);
+LogicalPalette* find_logical_palette(const void* handle);
+LogicalPalette& stock_palette(); // DEFAULT_PALETTE: the twenty static colours
+// Adds a palette to the table and the leak report; null when the quota is reached.
+LogicalPalette* add_logical_palette(std::unique_ptr<LogicalPalette> palette);
 
 // The permanent objects. GetStockObject hands them out; new DCs start with them selected.
 Bitmap& stock_bitmap(); // the 1x1 monochrome bitmap of a new memory DC

@@ -17,12 +17,12 @@ namespace {
 // so on standard error the first time it does.
 const char* const k_can_fail[] = {
     "BeginPaint", "BitBlt", "CreateCompatibleBitmap", "CreateCompatibleDC", "CreateDIBSection",
-    "CreateDialogParamA", "CreateFontA", "CreateFontIndirectA", "CreatePen", "CreateSolidBrush",
-    "CreateWindowExA", "DeleteDC", "DeleteObject", "DialogBoxIndirectParamA", "DialogBoxParamA",
-    "DirectDrawCreate", "DirectDrawCreateClipper", "DirectDrawEnumerateA", "DrawEdge",
-    "DrawFocusRect", "DrawTextA", "EndPaint", "ExtTextOutA", "FillRect", "FindResourceA",
-    "FindResourceExA", "FrameRect", "GdiFlush", "GetBkColor", "GetBkMode", "GetDC", "GetDeviceCaps",
-    "GetObjectA", "GetObjectType", "GetPixel", "GetStockObject", "GetTextColor",
+    "CreateDialogParamA", "CreateFontA", "CreateFontIndirectA", "CreatePalette", "CreatePen",
+    "CreateSolidBrush", "CreateWindowExA", "DeleteDC", "DeleteObject", "DialogBoxIndirectParamA",
+    "DialogBoxParamA", "DirectDrawCreate", "DirectDrawCreateClipper", "DirectDrawEnumerateA",
+    "DrawEdge", "DrawFocusRect", "DrawTextA", "EndPaint", "ExtTextOutA", "FillRect",
+    "FindResourceA", "FindResourceExA", "FrameRect", "GdiFlush", "GetBkColor", "GetBkMode", "GetDC",
+    "GetDeviceCaps", "GetObjectA", "GetObjectType", "GetPixel", "GetStockObject", "GetTextColor",
     "GetTextExtentPoint32A", "GetTextMetricsA", "GetWindowDC", "IDirectDraw2::Compact",
     "IDirectDraw2::CreateClipper", "IDirectDraw2::CreatePalette", "IDirectDraw2::CreateSurface",
     "IDirectDraw2::EnumDisplayModes", "IDirectDraw2::FlipToGDISurface",
