@@ -31,7 +31,7 @@ test: deps web-deps
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 run: deps-run
-	@$(MAKE) --no-print-directory $(BUILD)/CMakeCache.txt
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j$(JOBS) --target skelvane
 	@bash tools/run.sh $(BUILD)
 

@@ -60,13 +60,6 @@ HRESULT create_clipper(rt::CallTrace& call, DWORD flags, LPDIRECTDRAWCLIPPER* cl
     return DD_OK;
 }
 
-void Clipper::let_go()
-{
-    --m_holders;
-    if (--m_refs == 0)
-        die();
-}
-
 void Clipper::die()
 {
     m_refs = 0;
@@ -89,50 +82,12 @@ bool Clipper::clip_rects(std::vector<RECT>& out) const
 
 HRESULT Clipper::QueryInterface(REFIID riid, LPVOID* object)
 {
-    rt::CallTrace call("IDirectDrawClipper::QueryInterface", Self { this }, &riid, object);
-
-    if (m_dead)
-        return call.hresult(misuse("IDirectDrawClipper::QueryInterface"));
-    if (!object)
-        return call.hresult(DDERR_INVALIDPARAMS);
-    *object = nullptr;
-    if (call.fault_requested() || (riid != IID_IUnknown && riid != IID_IDirectDrawClipper))
-        return call.hresult(E_NOINTERFACE);
-    ++m_refs;
-    *object = static_cast<IDirectDrawClipper*>(this);
-    return call.hresult(DD_OK);
+    return query("IDirectDrawClipper::QueryInterface", riid, object, IID_IDirectDrawClipper, static_cast<IDirectDrawClipper*>(this));
 }
 
-ULONG Clipper::AddRef()
-{
-    rt::CallTrace call("IDirectDrawClipper::AddRef", Self { this });
+ULONG Clipper::AddRef() { return add_ref("IDirectDrawClipper::AddRef"); }
 
-    ULONG count = 0;
-    if (m_dead)
-        misuse("IDirectDrawClipper::AddRef");
-    else
-        count = ++m_refs;
-    call.result(rt::Dec { count });
-    return count;
-}
-
-ULONG Clipper::Release()
-{
-    rt::CallTrace call("IDirectDrawClipper::Release", Self { this });
-
-    ULONG count = 0;
-    // The references surfaces hold are theirs to give back, not the program's.
-    if (m_dead || m_refs <= m_holders) {
-        misuse("IDirectDrawClipper::Release");
-        count = m_dead ? 0 : m_refs;
-    } else {
-        count = --m_refs;
-        if (count == 0)
-            die();
-    }
-    call.result(rt::Dec { count });
-    return count;
-}
+ULONG Clipper::Release() { return release("IDirectDrawClipper::Release"); }
 
 HRESULT Clipper::GetClipList(LPRECT rect, LPRGNDATA clip_list, LPDWORD size)
 {

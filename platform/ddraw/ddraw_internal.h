@@ -76,6 +76,36 @@ struct Self {
 };
 void format_arg(std::string& out, const Self& self);
 
+// An object that surfaces attach (clippers, palettes). A surface holds a reference of its
+// own, counted apart from the program's, so that a program that releases more often than it
+// took a reference is caught even while a surface still holds the object.
+class Attachable : public Object {
+public:
+    void hold()
+    {
+        ++m_refs;
+        ++m_holders;
+    }
+    void let_go()
+    {
+        --m_holders;
+        if (--m_refs == 0)
+            die();
+    }
+
+protected:
+    // The bodies of the IUnknown methods, under the interface's own names in the trace:
+    // `own` is the interface's IID and `face` the pointer QueryInterface hands out.
+    HRESULT query(const char* name, REFIID riid, LPVOID* object, const IID& own, void* face);
+    ULONG add_ref(const char* name);
+    ULONG release(const char* name);
+    // The last reference went.
+    virtual void die() = 0;
+
+    ULONG m_refs = 1;
+    ULONG m_holders = 0;
+};
+
 // ---------------------------------------------------------------------------------------
 // State shared by every DirectDraw object of the process.
 
@@ -411,7 +441,7 @@ private:
 // ---------------------------------------------------------------------------------------
 // Clippers (clipper.cpp).
 
-class Clipper final : public IDirectDrawClipper, public Object {
+class Clipper final : public IDirectDrawClipper, public Attachable {
 public:
     Clipper();
 
@@ -425,25 +455,14 @@ public:
     HRESULT STDMETHODCALLTYPE SetClipList(LPRGNDATA clipList, DWORD flags) override;
     HRESULT STDMETHODCALLTYPE SetHWnd(DWORD flags, HWND hwnd) override;
 
-    // A surface takes or gives back its reference. These are counted apart from the program's,
-    // so that a program that releases more often than it took a reference is caught even
-    // while a surface still holds the clipper.
-    void hold()
-    {
-        ++m_refs;
-        ++m_holders;
-    }
-    void let_go();
     // The rectangles blits are limited to, in the coordinates of the surface the clipper is
     // attached to (screen coordinates for a window). False when the clipper has neither a
     // window nor a clip list.
     bool clip_rects(std::vector<RECT>& out) const;
 
 private:
-    void die();
+    void die() override;
 
-    ULONG m_refs = 1;
-    ULONG m_holders = 0;
     HWND m_window = nullptr;
     bool m_has_list = false;
     std::vector<RECT> m_list;
@@ -453,7 +472,7 @@ private:
 // A palette of 256 colours. Attached to the primary surface (or the front of its flip
 // chain) it is the display's palette, so SetEntries changes what every 8-bit pixel on the
 // screen shows; attached to an off-screen surface it gives that surface's DCs their colours.
-class Palette final : public IDirectDrawPalette, public Object {
+class Palette final : public IDirectDrawPalette, public Attachable {
 public:
     Palette(DWORD caps, const PALETTEENTRY* entries);
 
@@ -465,19 +484,16 @@ public:
     HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTDRAW dd, DWORD flags, LPPALETTEENTRY entries) override;
     HRESULT STDMETHODCALLTYPE SetEntries(DWORD flags, DWORD start, DWORD count, LPPALETTEENTRY entries) override;
 
-    // A surface takes or gives back its reference, counted apart from the program's as a
-    // clipper's are; `shown` says it is the screen's surface.
+    // A surface takes or gives back its reference; `shown` says it is the screen's surface.
     void hold(bool shown);
     void let_go(bool shown);
     const px::Palette& colors() const { return m_colors; }
 
 private:
-    void die();
+    void die() override;
     // Puts the colours on the display when the palette is the screen's.
     void show() const;
 
-    ULONG m_refs = 1;
-    ULONG m_holders = 0;
     int m_screens = 0; // how many of its holders are the screen's surface
     DWORD m_caps = 0;
     px::Palette m_colors {};

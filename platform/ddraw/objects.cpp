@@ -103,6 +103,53 @@ HRESULT Object::misuse(const char* call) const
     return DDERR_INVALIDOBJECT;
 }
 
+HRESULT Attachable::query(const char* name, REFIID riid, LPVOID* object, const IID& own, void* face)
+{
+    rt::CallTrace call(name, Self { this }, &riid, object);
+
+    if (m_dead)
+        return call.hresult(misuse(name));
+    if (!object)
+        return call.hresult(DDERR_INVALIDPARAMS);
+    *object = nullptr;
+    if (call.fault_requested() || (riid != IID_IUnknown && riid != own))
+        return call.hresult(E_NOINTERFACE);
+    ++m_refs;
+    *object = face;
+    return call.hresult(DD_OK);
+}
+
+ULONG Attachable::add_ref(const char* name)
+{
+    rt::CallTrace call(name, Self { this });
+
+    ULONG count = 0;
+    if (m_dead)
+        misuse(name);
+    else
+        count = ++m_refs;
+    call.result(rt::Dec { count });
+    return count;
+}
+
+ULONG Attachable::release(const char* name)
+{
+    rt::CallTrace call(name, Self { this });
+
+    ULONG count = 0;
+    // The references surfaces hold are theirs to give back, not the program's.
+    if (m_dead || m_refs <= m_holders) {
+        misuse(name);
+        count = m_dead ? 0 : m_refs;
+    } else {
+        count = --m_refs;
+        if (count == 0)
+            die();
+    }
+    call.result(rt::Dec { count });
+    return count;
+}
+
 Object* find_object(const void* face)
 {
     if (!face)

@@ -56,8 +56,7 @@ HRESULT create_palette(rt::CallTrace& call, DWORD flags, LPPALETTEENTRY entries,
 
 void Palette::hold(bool shown)
 {
-    ++m_refs;
-    ++m_holders;
+    Attachable::hold();
     if (shown) {
         ++m_screens;
         show();
@@ -66,11 +65,9 @@ void Palette::hold(bool shown)
 
 void Palette::let_go(bool shown)
 {
-    --m_holders;
     if (shown)
         --m_screens;
-    if (--m_refs == 0)
-        die();
+    Attachable::let_go();
 }
 
 void Palette::die()
@@ -92,50 +89,12 @@ void Palette::show() const
 
 HRESULT Palette::QueryInterface(REFIID riid, LPVOID* object)
 {
-    rt::CallTrace call("IDirectDrawPalette::QueryInterface", Self { this }, &riid, object);
-
-    if (m_dead)
-        return call.hresult(misuse("IDirectDrawPalette::QueryInterface"));
-    if (!object)
-        return call.hresult(DDERR_INVALIDPARAMS);
-    *object = nullptr;
-    if (call.fault_requested() || (riid != IID_IUnknown && riid != IID_IDirectDrawPalette))
-        return call.hresult(E_NOINTERFACE);
-    ++m_refs;
-    *object = static_cast<IDirectDrawPalette*>(this);
-    return call.hresult(DD_OK);
+    return query("IDirectDrawPalette::QueryInterface", riid, object, IID_IDirectDrawPalette, static_cast<IDirectDrawPalette*>(this));
 }
 
-ULONG Palette::AddRef()
-{
-    rt::CallTrace call("IDirectDrawPalette::AddRef", Self { this });
+ULONG Palette::AddRef() { return add_ref("IDirectDrawPalette::AddRef"); }
 
-    ULONG count = 0;
-    if (m_dead)
-        misuse("IDirectDrawPalette::AddRef");
-    else
-        count = ++m_refs;
-    call.result(rt::Dec { count });
-    return count;
-}
-
-ULONG Palette::Release()
-{
-    rt::CallTrace call("IDirectDrawPalette::Release", Self { this });
-
-    ULONG count = 0;
-    // The references surfaces hold are theirs to give back, not the program's.
-    if (m_dead || m_refs <= m_holders) {
-        misuse("IDirectDrawPalette::Release");
-        count = m_dead ? 0 : m_refs;
-    } else {
-        count = --m_refs;
-        if (count == 0)
-            die();
-    }
-    call.result(rt::Dec { count });
-    return count;
-}
+ULONG Palette::Release() { return release("IDirectDrawPalette::Release"); }
 
 HRESULT Palette::GetCaps(LPDWORD caps)
 {

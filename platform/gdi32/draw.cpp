@@ -4,6 +4,7 @@
 // Pens draw solid whatever their style (PS_NULL draws nothing); lines are one pixel wide,
 // and a wide pen makes Rectangle's outline thicker towards the inside. DrawEdge draws the
 // classic 3D borders from the system colours; BF_SOFT is accepted and draws as without it.
+#include "gdi32/gdi_internal.h"
 #include "gdi32/objects.h"
 
 #include "pixels/kernels.h"
@@ -161,6 +162,25 @@ int WINAPI FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
 {
     rt::CallTrace call("FrameRect", hdc, rect, brush);
     return paint_rect(call, hdc, rect, brush, BrushPaint::Frame);
+}
+
+namespace gdi {
+
+void fill_checker(HDC hdc, const RECT& rect, COLORREF even, COLORREF odd)
+{
+    Dc* dc = find_dc(hdc);
+    if (!dc || !drawable(*dc))
+        return;
+    const px::Canvas& canvas = *dc->canvas;
+    const uint32_t raw[2] = { raw_color(canvas, even), raw_color(canvas, odd) };
+    for_each_visible(*dc, to_canvas(*dc, rect), [&](const px::Rect& piece) {
+        for (int y = piece.top; y < piece.bottom; ++y)
+            for (int x = piece.left; x < piece.right; ++x)
+                px::write_pixel(canvas, x, y, raw[(x - dc->origin.x + y - dc->origin.y) & 1]);
+        wrote(*dc, piece);
+    });
+}
+
 }
 
 BOOL WINAPI DrawFocusRect(HDC hdc, const RECT* rect)

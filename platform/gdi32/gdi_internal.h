@@ -22,6 +22,10 @@ HDC create_canvas_dc(const px::Canvas* canvas, POINT origin, const std::vector<R
 void retarget_canvas_dc(HDC dc, const px::Canvas* canvas, POINT origin, const std::vector<RECT>& clip);
 // False when dc is not a live canvas DC.
 bool delete_canvas_dc(HDC dc);
+// Fills `rect` (logical coordinates) with a checker of single pixels: `even` where x + y is
+// even counted from the DC's origin, `odd` between them, as the classic scroll bar track is
+// drawn. Nothing for a handle that is not a DC.
+void fill_checker(HDC dc, const RECT& rect, COLORREF even, COLORREF odd);
 // The canvas a DC draws on: the given one for canvas DCs, the selected bitmap's for memory
 // DCs; null for anything else.
 const px::Canvas* canvas_of_dc(HDC dc);

@@ -1,6 +1,6 @@
-// The native glyph source: FreeType, from the sans font fontconfig names (DejaVu Sans first
-// where it is installed), rendered one bit per pixel with hinting, so system text is crisp
-// and the same on every run.
+// The native glyph source: FreeType, from DejaVu Sans where it is installed and otherwise
+// the sans font fontconfig names (sans_font says why in that order), rendered one bit per
+// pixel with hinting, so system text is crisp and the same on every run.
 #include "gdi32/glyph_source.h"
 
 #include "runtime/rt.h"

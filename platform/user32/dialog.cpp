@@ -664,12 +664,16 @@ HWND create_dialog(const DialogRequest& request)
     }
 
     RECT rect = map_rect({ tmpl.x, tmpl.y, tmpl.x + tmpl.cx, tmpl.y + tmpl.cy }, units);
+    POINT at { rect.left, rect.top };
     AdjustWindowRectEx(&rect, style, menu != nullptr, ex_style);
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    POINT at { rect.left, rect.top };
-    if (!child) {
-        // The template places the client area; DS_CENTER centres the window on the screen,
-        // and a dialog never starts off the screen.
+    if (child) {
+        at = { rect.left, rect.top };
+    } else {
+        // The template's size is the client area's, its place the window's top left corner,
+        // counted from the owner's client area unless DS_ABSALIGN makes it the screen's;
+        // DS_CENTER centres the window on the screen instead. The whole window stays on
+        // the screen, its top left corner first when it is too big.
         const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
         if (style & (DS_CENTER | DS_CENTERMOUSE)) {
             POINT centre { screen_width / 2, screen_height / 2 };

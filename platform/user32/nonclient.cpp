@@ -1,6 +1,7 @@
 // The non-client area in the classic look: 3D frames, a flat caption with a close button,
 // the menu bar and the standard scroll bars. Its geometry answers WM_NCCALCSIZE and
 // WM_NCHITTEST; its drawing answers WM_NCPAINT.
+#include "gdi32/gdi_internal.h"
 #include "runtime/rt.h"
 #include "user32/menu.h"
 #include "user32/nonclient.h"
@@ -69,7 +70,10 @@ void draw_scroll_bar(HDC dc, const RECT& r, bool vertical, const ScrollBar& bar)
     draw_button(dc, last);
     draw_glyph(dc, last, vertical ? Glyph::ArrowDown : Glyph::ArrowRight, glyph_color);
     RECT track = vertical ? RECT { r.left, first.bottom, r.right, last.top } : RECT { first.right, r.top, last.left, r.bottom };
-    fill(dc, track, COLOR_SCROLLBAR);
+    // The classic track: every other pixel of the face in the highlight colour, which reads as
+    // a lighter grey than the buttons on it.
+    if (!rect_empty(track))
+        gdi::fill_checker(dc, track, GetSysColor(COLOR_3DHILIGHT), GetSysColor(COLOR_3DFACE));
     int length = vertical ? height_of(track) : width_of(track);
     Thumb thumb = thumb_of(bar, length);
     if (thumb.length > 0) {

@@ -5,11 +5,12 @@
 source "$(dirname "$0")/lib.sh" "$@"
 with_bitmaps
 
-# The menu and the dialogs open at the top left of the screen; these are the rectangles they
+# The menu opens at the top left of the screen, and the dialogs (placed at 0, 0 of their
+# owner's client area) right under the 19-pixel menu bar; these are the rectangles they
 # cover there (the pictures in reference/ show them).
-MENU=124x61+0+0          # the bar item "Operations" and its pop-up of two 18-pixel items
-DEVICE_DIALOG=316x179+0+0 # 177 x 95 dialog units of 7 x 13 pixels, 3-pixel frame, caption
-MODE_DIALOG=332x179+0+0   # 186 x 95 dialog units
+MENU=124x61+0+0            # the bar item "Operations" and its pop-up of two 18-pixel items
+DEVICE_DIALOG=316x179+0+19 # 177 x 95 dialog units of 7 x 13 pixels, 3-pixel frame, caption
+MODE_DIALOG=332x179+0+19   # 186 x 95 dialog units
 
 # The mode list shows every mode of the default machine as WIDTHxHEIGHTxBITSx0, sorted as
 # text, with entry 18 preselected; Down moves to entry 19.

@@ -86,7 +86,7 @@ wait_until 10 "the device chooser to hold the scene" still
 xdotool key Print
 shot_file() { SHOT=$(ls skelvane-*.png | head -n 1) && [ -s "$SHOT" ]; }
 wait_until 10 "the Print Screen picture" shot_file
-grep -q "^w32: saved the screen to $SHOT" stderr.txt || fail "no message for the Print Screen picture"
+grep -qx "w32: saved the screen to $(pwd -P)/$SHOT" stderr.txt || fail "no message with the full path of the Print Screen picture: $(grep saved stderr.txt)"
 [ "$(png_size "$SHOT")" = "640 480" ] || fail "the Print Screen picture is $(png_size "$SHOT")"
 grab window.png
 convert "$SHOT" -sample 200% expected.png

@@ -20,13 +20,13 @@ constexpr int k_name_label = 100, k_name_field = 101;
 // A DLGTEMPLATE in memory, laid out as the documented records say.
 class TemplateBuilder {
 public:
-    TemplateBuilder(DWORD style, short cx, short cy, const char* caption)
+    TemplateBuilder(DWORD style, short cx, short cy, const char* caption, short x = 0, short y = 0)
     {
         dword(style | DS_SETFONT);
         dword(0);
         m_count_at = m_words.size();
         m_words.push_back(0);
-        for (short v : { short(0), short(0), cx, cy })
+        for (short v : { x, y, cx, cy })
             m_words.push_back(static_cast<WORD>(v));
         m_words.push_back(0); // no menu
         m_words.push_back(0); // the standard dialog class
@@ -351,6 +351,55 @@ TEST_F(DialogTest, DialogUnitsComeFromTheFont)
     EXPECT_GT(LOWORD(units), 0);
     EXPECT_GT(HIWORD(units), LOWORD(units));
 }
+
+// Where a dialog's window opens, from the template's place in dialog units.
+struct PlaceCase {
+    const char* name;
+    DWORD style;
+    short x, y;
+    // The expected top left corner, from the owner's client origin, the template's place in
+    // pixels, the window's size and the screen's.
+    POINT (*expected)(POINT client, POINT place, SIZE window, SIZE screen);
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
+
+class DialogPlacement : public DialogTest, public testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(DialogPlacement, OpensWhereTheTemplateSaysAndOnTheScreen)
+{
+    const PlaceCase& c = GetParam();
+    RECT window {}, place { c.x, c.y, c.x, c.y };
+    on_idle = [&](HWND dialog) {
+        GetWindowRect(dialog, &window);
+        MapDialogRect(dialog, &place);
+    };
+    TemplateBuilder t(DS_MODALFRAME | WS_POPUP | WS_CAPTION | c.style, 140, 80, "Placed", c.x, c.y);
+    t.item(BS_DEFPUSHBUTTON | WS_TABSTOP, 10, 60, 50, 14, IDOK, k_button, "OK");
+    run(t);
+    POINT client { 0, 0 };
+    ClientToScreen(owner, &client);
+    const SIZE size { window.right - window.left, window.bottom - window.top };
+    const POINT expected = c.expected(client, { place.left, place.top }, size,
+                                      { GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) });
+    EXPECT_EQ(window.left, expected.x);
+    EXPECT_EQ(window.top, expected.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DialogPlacement, testing::Values(
+    PlaceCase { "from_the_owners_client_area", 0, 10, 8,
+                [](POINT client, POINT place, SIZE, SIZE) { return POINT { client.x + place.x, client.y + place.y }; } },
+    PlaceCase { "on_the_screen_with_absalign", DS_ABSALIGN, 10, 8,
+                [](POINT, POINT place, SIZE, SIZE) { return place; } },
+    PlaceCase { "kept_inside_the_right_and_bottom_edges", 0, 400, 300,
+                [](POINT, POINT, SIZE window, SIZE screen) { return POINT { screen.cx - window.cx, screen.cy - window.cy }; } },
+    PlaceCase { "kept_inside_the_left_and_top_edges", DS_ABSALIGN, -50, -40,
+                [](POINT, POINT, SIZE, SIZE) { return POINT { 0, 0 }; } },
+    PlaceCase { "centred_on_the_screen", DS_CENTER, 10, 8,
+                [](POINT, POINT, SIZE window, SIZE screen) {
+                    return POINT { screen.cx / 2 - window.cx / 2, screen.cy / 2 - window.cy / 2 };
+                } }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DialogTest, ItemCallsFindAndTalkToControls)
 {

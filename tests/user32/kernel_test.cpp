@@ -169,3 +169,19 @@ TEST_F(Kernel, NoCursorWhileHiddenOrSetToNull)
 }
 
 }
+
+namespace {
+
+TEST_F(Kernel, DebugStringsReachStandardErrorOnlyWhenAsked)
+{
+    rt::Settings settings = rt::settings();
+    testing::internal::CaptureStderr();
+    OutputDebugStringA("quiet\n");
+    settings.debug_output = true;
+    rt::replace_settings(settings);
+    OutputDebugStringA("Gl\xFDgga\n"); // code page 1252, printed as UTF-8
+    OutputDebugStringA(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Gl\xC3\xBDgga\n");
+}
+
+}

@@ -164,4 +164,29 @@ TEST_F(Painting, RedrawWindowValidatesItsRectangleAndRefusesARegion)
     EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
 }
 
+
+// The track between a scroll bar's arrows is the classic checker: every pixel's four
+// neighbours have the other of the highlight and face colours, counted from the window's
+// own corner wherever the window is.
+TEST_F(Painting, TheScrollBarTrackIsACheckerOfHighlightAndFace)
+{
+    for (int left : { 100, 101 }) {
+        HWND hwnd = create(WS_POPUP | WS_VISIBLE | WS_VSCROLL, left, 100, 200, 200);
+        UpdateWindow(hwnd);
+        pump();
+        RECT window {}, client {};
+        GetWindowRect(hwnd, &window);
+        GetClientRect(hwnd, &client);
+        const int x = window.left + client.right + GetSystemMetrics(SM_CXVSCROLL) / 2;
+        // Near the lower arrow: the thumb of a bar at its first position is at the top.
+        const int y = window.bottom - GetSystemMetrics(SM_CYVSCROLL) - 20;
+        const COLORREF highlight = GetSysColor(COLOR_3DHILIGHT), face = GetSysColor(COLOR_3DFACE);
+        const bool even = ((x - window.left + y - window.top) & 1) == 0;
+        EXPECT_EQ(pixel(x, y), even ? highlight : face) << left;
+        for (POINT next : { POINT { x + 1, y }, POINT { x - 1, y }, POINT { x, y + 1 }, POINT { x, y - 1 } })
+            EXPECT_EQ(pixel(next.x, next.y), even ? face : highlight) << left;
+        DestroyWindow(hwnd);
+    }
+}
+
 }

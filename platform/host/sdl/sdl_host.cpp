@@ -84,6 +84,9 @@ private:
     Script m_script;
     std::FILE* m_record_file = nullptr;
     std::unique_ptr<Recorder> m_recorder;
+    // Print Screen writes here, the folder the program was started from, whatever it does
+    // with its current folder later.
+    std::filesystem::path m_start_folder;
 
     // What the texture shows: the screen's damage says what changed in its memory since; a
     // new memory, format or palette changes all of it.
@@ -114,6 +117,8 @@ private:
 
 bool SdlHost::open(std::string& error)
 {
+    std::error_code no_folder;
+    m_start_folder = std::filesystem::current_path(no_folder);
     const rt::Settings& settings = rt::settings();
     // A script or record file that cannot be used is the person's error, not the window's:
     // say so as headless would, instead of falling back to it.
@@ -590,14 +595,15 @@ void SdlHost::save_screen()
     // Two presses within a second must not overwrite the first picture.
     std::string file = rt::executable_name() + "-" + stamp + ".png";
     std::error_code ignored;
-    for (int n = 2; std::filesystem::exists(file, ignored); ++n)
+    for (int n = 2; std::filesystem::exists(m_start_folder / file, ignored); ++n)
         file = rt::executable_name() + "-" + stamp + "-" + std::to_string(n) + ".png";
+    std::string path = (m_start_folder / file).string();
     std::string error;
-    if (!write_png(file.c_str(), rt::display().front(), &error)) {
-        std::fprintf(stderr, "w32: the screen could not be saved to %s: %s\n", file.c_str(), error.c_str());
+    if (!write_png(path.c_str(), rt::display().front(), &error)) {
+        std::fprintf(stderr, "w32: the screen could not be saved to %s: %s\n", path.c_str(), error.c_str());
         return;
     }
-    std::fprintf(stderr, "w32: saved the screen to %s\n", file.c_str());
+    std::fprintf(stderr, "w32: saved the screen to %s\n", path.c_str());
     if (m_recorder)
         m_recorder->shot(file, rt::now_ms(), frames_presented());
 }
