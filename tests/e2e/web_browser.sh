@@ -18,9 +18,19 @@ set -e
 [ "$built" = 0 ] || { tail -n 30 web-build.txt >&2; fail "the site did not build"; }
 command -v chromium >/dev/null || { echo "skipped: chromium is not installed"; exit 77; }
 
+# Where menu_mouse.sh finds the menu, the dialogs and their controls; the dialogs open in
+# the main window's client area, below its 19-pixel menu bar.
 MENU=124x61+0+0
-DEVICE_DIALOG=316x179+0+0
-MODE_DIALOG=332x179+0+0
+DIALOG_TOP=19
+DEVICE_DIALOG=316x179+0+$DIALOG_TOP
+MODE_DIALOG=332x179+0+$DIALOG_TOP
+dlu_x() { echo $(( 3 + ($1 * 7 + 2) / 4 )); }
+dlu_y() { echo $(( DIALOG_TOP + 22 + ($1 * 13 + 4) / 8 )); }
+centre() { echo "$(( ($(dlu_x "$1") + $(dlu_x $(($1 + $3)))) / 2 )) $(( ($(dlu_y "$2") + $(dlu_y $(($2 + $4)))) / 2 ))"; }
+DEVICE_OK=$(centre 64 75 50 14)
+MODE_OK=$(centre 67 74 50 14)
+# The mode list's rows of 13 pixels start 2 pixels inside its edge; $(row R) is the middle of row R.
+row() { echo $(( DIALOG_TOP + 32 + $1 * 13 + 6 )); }
 
 # in_page NAME SCRIPT_TEXT [QUERY] [KEYS_TEXT]: runs the page in folder NAME, with the script
 # as W32_SCRIPT when it is not empty and the browser input of KEYS_TEXT (web_page.py says
@@ -107,15 +117,15 @@ move 60 30
 shot menu.png
 click 60 30
 shot device.png
-click 278 40
-click 100 58
-click $(( (3 + (64 * 7 + 2) / 4 + 3 + (114 * 7 + 2) / 4) / 2 )) $(( (22 + (75 * 13 + 4) / 8 + 22 + (89 * 13 + 4) / 8) / 2 ))
+click 278 $(( DIALOG_TOP + 40 ))
+click 100 $(( DIALOG_TOP + 58 ))
+click $DEVICE_OK
 frames 10
 click 38 9
 click 60 48
 shot mode.png
-click 166 77
-click $(( (3 + (67 * 7 + 2) / 4 + 3 + (117 * 7 + 2) / 4) / 2 )) $(( (22 + (74 * 13 + 4) / 8 + 22 + (88 * 13 + 4) / 8) / 2 ))
+click 166 $(row 3)
+click $MODE_OK
 frames 5
 shot mode-change.png
 close"
@@ -138,10 +148,10 @@ key Escape
 click 38 9
 click 60 48
 shot mode.png
-click 166 38
-wheel 166 80 5
-click 166 103
-click $(( (3 + (67 * 7 + 2) / 4 + 3 + (117 * 7 + 2) / 4) / 2 )) $(( (22 + (74 * 13 + 4) / 8 + 22 + (88 * 13 + 4) / 8) / 2 ))
+click 166 $(row 0)
+wheel 166 $(row 3) 5
+click 166 $(row 5)
+click $MODE_OK
 until-frames 20
 shot mode-change.png
 close"

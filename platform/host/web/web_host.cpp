@@ -31,6 +31,7 @@ EM_ASYNC_JS(void, web_yield, (), { await Module.w32.yieldToBrowser(); });
 EM_JS(void, web_show, (const uint8_t* rgba, int width, int height), { Module.w32.show(rgba, width, height); });
 EM_JS(void, web_follow_mode, (int exclusive), { Module.w32.followMode(exclusive); });
 EM_JS(double, web_now, (), { return performance.now(); });
+EM_JS(void, web_set_title, (const char* title), { document.title = UTF8ToString(title); });
 
 // The longest the program may run without the browser getting a turn, when it neither
 // presents nor waits: beyond this the page stops drawing and taking input.
@@ -44,6 +45,9 @@ public:
     bool next_event(Event& event) override;
     void wait_for_input(int ms) override;
     void frame_presented() override;
+    // The animation frame is the vertical blank, so presents keep its time, not the clock's.
+    bool shows_at_vertical_blank() const override { return m_paced; }
+    void set_title(const std::string& title) override { web_set_title(title.c_str()); }
     void sleep_until(std::chrono::steady_clock::time_point when) override;
 
     void vertical_blank();
