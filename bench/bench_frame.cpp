@@ -68,6 +68,9 @@ constexpr double kPixmanCachedGoal = 1.5;
 constexpr double kMemoryBoundGoal = 1.0; // ... over SDL2 and pixman where they do not
 constexpr double kKeyedGoal = 1.5;      // our keyed blit over SDL2's RLE one
 constexpr int kProgramRuns = 3;         // runs of the program of each length per round
+// A headless one-frame run beyond /bin/true, median, while every run loaded SDL2 and what it
+// brings (this machine, before the window host became a module); the goal is half of it.
+constexpr double kStartBeforeMs = 15.2;
 
 struct Options {
     std::string program, assets, readme;
@@ -200,7 +203,7 @@ double median(std::vector<double> v)
 
 // The program in one way of presenting at one mode: frames per second, the one-frame runs.
 struct ProgramSamples {
-    std::vector<double> fps, first_ms;
+    std::vector<double> fps, first_ms, true_ms; // true_ms: /bin/true, started the same way
     std::string error;
 };
 
@@ -350,6 +353,12 @@ void time_program(const Options& options, const Mode& desktop, const std::string
         one_best = run == 0 ? short_run.cpu_seconds : std::min(one_best, short_run.cpu_seconds);
         full_best = run == 0 ? long_run.cpu_seconds : std::min(full_best, long_run.cpu_seconds);
         s.first_ms.push_back(short_run.seconds * 1000);
+        // The floor of any run: a process that does nothing, started the same way.
+        Options nothing = options;
+        nothing.program = "/bin/true";
+        Run floor = run_program(nothing, desktop, one, folder);
+        if (floor.ok)
+            s.true_ms.push_back(floor.seconds * 1000);
     }
     if (full_best > one_best)
         s.fps.push_back((options.frames - 1) / (full_best - one_best));
@@ -492,7 +501,8 @@ int main(int argc, char** argv)
     }
 
     table << "\n### First frame presented, headless\n\nBounded by a whole one-frame run: start, frame, close, exit.\n\n"
-          << "| mode | median | worst |\n|---|---|---|\n";
+          << "| mode | median | worst | /bin/true, started alike | beyond /bin/true (was " << format("%.1f", kStartBeforeMs)
+          << " ms while SDL2 was loaded by every run) |\n|---|---|---|---|---|\n";
     for (const Mode& mode : s_start_modes) {
         const ProgramSamples* p = nullptr;
         for (size_t m = 0; m < std::size(s_windowed); ++m)
@@ -500,11 +510,14 @@ int main(int argc, char** argv)
                 p = &windowed[m].program;
         table << "| " << mode.name() << " | ";
         if (!p || p->first_ms.empty()) {
-            table << "n/a | n/a |\n";
+            table << "n/a | n/a | n/a | n/a |\n";
             continue;
         }
         double worst = *std::max_element(p->first_ms.begin(), p->first_ms.end());
-        table << format("%.1f ms", median(p->first_ms)) << " | " << format("%.1f ms", worst) << " |\n";
+        double beyond = median(p->first_ms) - median(p->true_ms);
+        table << format("%.1f ms", median(p->first_ms)) << " | " << format("%.1f ms", worst) << " | "
+              << format("%.2f ms", median(p->true_ms)) << " | " << format("%.1f ms", beyond)
+              << (beyond <= kStartBeforeMs / 2 ? " (<= half ok)" : " (> half MISSED)") << " |\n";
     }
     for (size_t m = 0; m < std::size(s_windowed); ++m)
         if (!windowed[m].program.error.empty())

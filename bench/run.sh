@@ -29,7 +29,9 @@ echo "== whole frame"
 echo
 echo "== the window: pacing at 60 Hz and main-thread time per picture shown"
 if command -v Xvfb > /dev/null && command -v xvfb-run > /dev/null; then
-    SKELVANE_CADENCE=1 bash "$root/tests/e2e/window_pacing.sh" "$build/skelvane" "$root"
+    # A goal missed is reported, as the other goals are, without ending the benchmarks.
+    SKELVANE_CADENCE=1 bash "$root/tests/e2e/window_pacing.sh" "$build/skelvane" "$root" \
+        || echo "pacing: goal MISSED (see above)"
     # 640x480 shown twice its size, as the window opens on a 1280x1024 desktop.
     xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_present" --program "$build/skelvane" \
         --assets "$root/assets" --frames "${BENCH_PRESENT_FRAMES:-300}"

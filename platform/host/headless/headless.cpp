@@ -32,12 +32,4 @@ std::unique_ptr<Host> make_web(std::string& error)
 }
 #endif
 
-#ifndef W32_HAVE_SDL
-std::unique_ptr<Host> make_sdl(std::string& error)
-{
-    error = "this build has no SDL2";
-    return nullptr;
-}
-#endif
-
 }

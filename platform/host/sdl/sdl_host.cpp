@@ -41,7 +41,9 @@ public:
     bool next_event(Event& event) override;
     void wait_for_input(int ms) override;
     void frame_presented() override;
-    bool shows_at_vertical_blank() const override { return m_vsync; }
+    // Paced, the window keeps the display's time itself: the picture is ready before the
+    // blank and only handed over at it.
+    bool shows_at_vertical_blank() const override { return m_paced; }
     void show_cursor(bool shown) override { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
     void set_title(const std::string& title) override;
     void shut_down() override;
@@ -50,10 +52,11 @@ private:
     void pump();
     void update_pointer_map();
     void present_if_due();
-    void show();
+    void show(bool at_blank = false);
+    void wait_for_blank();
     bool refresh_texture(const px::Canvas& screen);
     bool upload(const px::Canvas& screen, const px::Rect& area);
-    void render(const px::Canvas& screen);
+    void draw(const px::Canvas& screen);
     bool vsync_holds_presents();
     void log_present(Clock::time_point start, Clock::time_point end, const px::Canvas& screen);
     void toggle_fullscreen();
@@ -103,6 +106,10 @@ private:
     Clock::time_point m_next_present {};
     // Presents wait for the host display's vertical blank (vsync that really holds them).
     bool m_vsync = false;
+    // Presents keep time with the display (W32_MAXFPS not 0); without vsync the blanks fall
+    // on a steady clock of m_period from when the window opened.
+    bool m_paced = false;
+    Clock::duration m_period {};
     std::FILE* m_present_log = nullptr;
     Clock::time_point m_opened {};
 
@@ -212,6 +219,9 @@ bool SdlHost::open(std::string& error)
     m_refresh = std::chrono::microseconds(1000000 / refresh);
     rt::display().set_host_refresh(refresh);
     m_vsync = follow_refresh && vsync_holds_presents();
+    m_paced = settings.max_fps != 0;
+    m_period = settings.max_fps > 0 ? Clock::duration(std::chrono::nanoseconds(1000000000LL / settings.max_fps))
+                                    : Clock::duration(std::chrono::nanoseconds(1000000000LL / refresh));
     if (follow_refresh && !m_vsync)
         SDL_RenderSetVSync(m_renderer, 0);
     m_opened = Clock::now();
@@ -280,15 +290,25 @@ void SdlHost::wait_for_input(int ms)
 
 void SdlHost::frame_presented()
 {
-    // Paced, the frame arrives at a vertical blank (DirectDraw waited for it, or showing it
-    // waits for the display's own) and is shown at once: every frame once. Unpaced, only as
-    // many as the display can show are worth converting.
-    if (!rt::display().presents_paced()) {
+    // Paced, every frame is shown once, at the display's next vertical blank after it arrives;
+    // unpaced, only as many as the display can show are worth converting.
+    if (!m_paced) {
         present_if_due();
         return;
     }
-    show();
+    show(true);
     m_next_present = Clock::now() + m_refresh;
+}
+
+// The next vertical blank: the display's own where vsync holds presents (the present waits),
+// else the next tick of the steady clock, never caught up after a late frame.
+void SdlHost::wait_for_blank()
+{
+    if (m_vsync)
+        return;
+    Clock::time_point now = Clock::now();
+    auto ticks = (now - m_opened) / m_period + 1;
+    std::this_thread::sleep_until(m_opened + ticks * m_period);
 }
 
 // Whether a present with vsync asked for really waits for the display's vertical blank. Where
@@ -379,18 +399,24 @@ void SdlHost::present_if_due()
     show();
 }
 
-void SdlHost::show()
+void SdlHost::show(bool at_blank)
 {
     follow_program();
     Clock::time_point start = Clock::now();
     const px::Canvas& screen = rt::display().front();
     bool changed = refresh_texture(screen);
-    if (!changed && !m_output_dirty)
+    if (!changed && !m_output_dirty && !at_blank)
         return;
     m_output_dirty = false;
-    render(screen);
+    draw(screen);
+    Clock::duration busy = Clock::now() - start;
+    if (at_blank)
+        wait_for_blank();
+    Clock::time_point handed = Clock::now();
+    SDL_RenderPresent(m_renderer);
+    Clock::time_point end = Clock::now();
     if (m_present_log && changed)
-        log_present(start, Clock::now(), screen);
+        log_present(end - (busy + (end - handed)), end, screen);
 }
 
 // One line per picture shown: microseconds since the window opened, the frame it shows,
@@ -486,7 +512,8 @@ bool SdlHost::upload(const px::Canvas& screen, const px::Rect& area)
     return true;
 }
 
-void SdlHost::render(const px::Canvas& screen)
+// The picture into the renderer's back buffer; SDL_RenderPresent shows it.
+void SdlHost::draw(const px::Canvas& screen)
 {
     int out_w = 0, out_h = 0;
     if (SDL_GetRendererOutputSize(m_renderer, &out_w, &out_h) != 0)
@@ -498,7 +525,6 @@ void SdlHost::render(const px::Canvas& screen)
         SDL_Rect target { box.x, box.y, box.w, box.h };
         SDL_RenderCopy(m_renderer, m_texture, nullptr, &target);
     }
-    SDL_RenderPresent(m_renderer);
 }
 
 void SdlHost::toggle_fullscreen()
@@ -636,12 +662,14 @@ void SdlHost::close()
 
 }
 
-std::unique_ptr<Host> make_sdl(std::string& error)
-{
-    auto window = std::make_unique<SdlHost>();
-    if (!window->open(error))
-        return nullptr;
-    return window;
 }
 
+// The module's one entry: the program opens this file only when it opens a window, so a
+// headless run never maps SDL2 and the libraries it brings (X11, Wayland, sound).
+extern "C" __attribute__((visibility("default"))) host::Host* w32_open_window_host(std::string* error)
+{
+    auto window = std::make_unique<host::SdlHost>();
+    if (!window->open(*error))
+        return nullptr;
+    return window.release();
 }

@@ -34,6 +34,8 @@ list(FILTER W32_SOURCES EXCLUDE REGEX "platform/runtime/main\\.cpp$")
 # The browser's glyph source is the table; PNGs are written without libpng.
 list(FILTER W32_SOURCES EXCLUDE REGEX "platform/gdi32/glyphs_freetype\\.cpp$")
 list(FILTER W32_SOURCES EXCLUDE REGEX "platform/host/png_writer\\.cpp$")
+# No window host here: the page is the only screen.
+list(FILTER W32_SOURCES EXCLUDE REGEX "platform/host/window_module\\.cpp$")
 add_library(w32 STATIC ${W32_SOURCES} ${GLYPHS_CPP})
 target_include_directories(w32 PUBLIC platform/include platform)
 target_compile_options(w32 PRIVATE ${WARNINGS})

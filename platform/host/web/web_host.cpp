@@ -197,6 +197,12 @@ bool WebHost::save_screen(const char* path)
 
 }
 
+std::unique_ptr<Host> make_sdl(std::string& error)
+{
+    error = "the browser has no SDL2 window";
+    return nullptr;
+}
+
 std::unique_ptr<Host> make_web(std::string& error)
 {
     auto web = std::make_unique<WebHost>();
