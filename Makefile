@@ -76,10 +76,15 @@ soak: deps
 	$(MAKE) build
 	@bash tests/soak/run.sh $(BUILD)
 
-# Every call of a scripted run failed in turn (make test runs a reduced sweep).
+# Every occurrence of every call of a scripted run failed in turn, under the sanitizer build
+# and in four desktop modes, JOBS runs at once (make test runs a reduced sweep).
+FAULT_SWEEP_DISPLAYS ?= 800x600x32 1024x768x8 640x480x16 800x600x24
 fault-sweep: deps
-	$(MAKE) build
-	FAULT_SWEEP=full bash tests/e2e/fault_sweep.sh $(BUILD)/skelvane .
+	CC=clang CXX=clang++ cmake -S . -B build-sanitize -DSKELVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake --build build-sanitize -j$(JOBS) --target skelvane
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/e2e/lsan_suppressions.txt FAULT_SWEEP=full \
+	  FAULT_SWEEP_DISPLAYS="$(FAULT_SWEEP_DISPLAYS)" FAULT_SWEEP_JOBS=$(JOBS) \
+	  bash tests/e2e/fault_sweep.sh build-sanitize/skelvane .
 
 # Rewrites the names that windows.h and ddraw.h make from their own declarations.
 header-names: $(BUILD)/CMakeCache.txt

@@ -2,7 +2,8 @@
 // the recording must parse, play to its end, and do what the person did. The replay gives
 // the same left clicks at the same places, the same closes, the same keys that type nothing
 // (function keys, arrows, Return, Escape, ...) in the same order, and the same text typed,
-// but for the '#' a script cannot type.
+// but for the '#' a script cannot type. A session ends at the window's close button, as the
+// recording must, since a script takes nothing after its 'close'.
 //
 // Events come as a keyboard and the window host give them: a key's character follows from
 // the key and Shift, text without a key comes as a key-down of virtual key 0.
@@ -160,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         e.y = y;
         person.take(e, done);
         recorder.input(e, ms, frames);
+        // A script ends at its close, so the recording does too, whatever the person does next.
+        if (e.kind == host::EventKind::Close)
+            break;
     }
     recorder.finish();
 

@@ -7,15 +7,20 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace host {
 
 namespace {
 
 const uint64_t s_command_timeout_ms = 10000;
+const off_t k_max_script_bytes = 16 << 20;
 
 bool parse_number(const std::string& text, long long& value, long long max)
 {
@@ -30,13 +35,15 @@ bool parse_number(const std::string& text, long long& value, long long max)
     return value <= max;
 }
 
-// Decodes UTF-8 text of a `type` command; false on malformed bytes.
+// Decodes UTF-8 text of a `type` command; false on anything but the shortest form of a
+// scalar value: no overlong forms, no surrogate halves, nothing past U+10FFFF.
 bool decode_utf8(const std::string& text, std::u32string& out)
 {
+    static const char32_t k_least[] = { 0, 0x80, 0x800, 0x10000 };
     for (size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + extra >= text.size())
+        if (extra < 0 || text.size() - i <= static_cast<size_t>(extra))
             return false;
         char32_t value = extra == 0 ? c : c & (0x3F >> extra);
         for (int k = 1; k <= extra; ++k) {
@@ -45,6 +52,8 @@ bool decode_utf8(const std::string& text, std::u32string& out)
                 return false;
             value = (value << 6) | (next & 0x3F);
         }
+        if (value < k_least[extra] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+            return false;
         out.push_back(value);
         i += extra + 1;
     }
@@ -72,15 +81,33 @@ uint64_t real_ms()
 
 bool Script::load(const std::string& path, std::string& error)
 {
+    // Only a regular file: a folder reads as an empty script, and a pipe or device may never end.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        error = "cannot read " + rt::quote_input(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = rt::quote_input(path) + " is not a regular file";
+        return false;
+    }
+    if (info.st_size > k_max_script_bytes) {
+        error = rt::quote_input(path) + " is larger than 16 MiB";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error = "cannot read '" + path + "'";
+        error = "cannot read " + rt::quote_input(path) + ": " + std::strerror(errno);
         return false;
     }
     std::ostringstream text;
     text << file.rdbuf();
-    if (text.str().size() > (16u << 20)) {
-        error = "'" + path + "' is larger than 16 MiB";
+    if (file.bad()) {
+        error = "cannot read " + rt::quote_input(path);
+        return false;
+    }
+    if (text.str().size() > k_max_script_bytes) {
+        error = rt::quote_input(path) + " is larger than 16 MiB";
         return false;
     }
     return parse(text.str(), path, error);
@@ -106,6 +133,12 @@ bool Script::parse(const std::string& text, const std::string& origin, std::stri
         body = body.substr(first, body.find_last_not_of(" \t") - first + 1);
         Command command;
         std::string why;
+        if (!m_commands.empty() && m_commands.back().kind == Kind::Close) {
+            // The run ends with the window, so nothing after it would ever run.
+            error = origin + ": line " + std::to_string(number) + ": " + rt::quote_input(body)
+                + " comes after 'close' on line " + std::to_string(m_commands.back().line) + ", which ends the run";
+            return false;
+        }
         if (!parse_line(body, number, command, why)) {
             error = origin + ": line " + std::to_string(number) + ": " + why;
             return false;
@@ -140,7 +173,7 @@ bool Script::parse_line(const std::string& line, int number, Command& command, s
         if (!need_args(1))
             return false;
         if (!parse_number(args[0], command.number, verb == "frames" ? 10000000 : 86400000)) {
-            error = "'" + verb + "' needs a whole number, got '" + args[0] + "'";
+            error = "'" + verb + "' needs a whole number, got " + rt::quote_input(args[0]);
             return false;
         }
         return true;
@@ -157,8 +190,8 @@ bool Script::parse_line(const std::string& line, int number, Command& command, s
             std::string part = name.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
             KeyInfo key;
             if (part.empty() || !key_by_name(part, key)) {
-                error = "unknown key '" + part + "' in '" + name + "'; the keys are " + key_names()
-                    + ", joined with '+' to hold modifiers (Alt+F4, Ctrl+Shift+Tab)";
+                error = "unknown key " + rt::quote_input(part) + " in " + rt::quote_input(name) + "; the keys are "
+                    + key_names() + ", joined with '+' to hold modifiers (Alt+F4, Ctrl+Shift+Tab)";
                 return false;
             }
             keys.push_back(key);
@@ -175,8 +208,12 @@ bool Script::parse_line(const std::string& line, int number, Command& command, s
     if (verb == "type") {
         command.kind = Kind::Type;
         std::u32string text;
-        if (rest.empty() || !decode_utf8(rest, text)) {
-            error = "'type' needs UTF-8 text";
+        if (rest.empty()) {
+            error = "'type' needs text";
+            return false;
+        }
+        if (!decode_utf8(rest, text)) {
+            error = "'type' needs valid UTF-8 text, got " + rt::quote_input(rest);
             return false;
         }
         for (char32_t c : text) {
@@ -197,7 +234,7 @@ bool Script::parse_line(const std::string& line, int number, Command& command, s
             return false;
         long long x = 0, y = 0;
         if (!parse_number(args[0], x, 65535) || !parse_number(args[1], y, 65535)) {
-            error = "'" + verb + "' needs two screen coordinates from 0, got '" + rest + "'";
+            error = "'" + verb + "' needs two screen coordinates from 0, got " + rt::quote_input(rest);
             return false;
         }
         Event e;
@@ -220,7 +257,7 @@ bool Script::parse_line(const std::string& line, int number, Command& command, s
         bool toward = !args[0].empty() && args[0][0] == '-';
         long long notches = 0;
         if (!parse_number(toward ? args[0].substr(1) : args[0], notches, 100) || notches == 0) {
-            error = "'wheel' needs the notches to turn, 1 to 100 away from the user or -1 to -100 toward, got '" + rest + "'";
+            error = "'wheel' needs the notches to turn, 1 to 100 away from the user or -1 to -100 toward, got " + rt::quote_input(rest);
             return false;
         }
         Event e;
@@ -247,13 +284,13 @@ bool Script::parse_line(const std::string& line, int number, Command& command, s
         command.events.push_back(e);
         return true;
     }
-    error = "unknown command '" + verb + "'";
+    error = "unknown command " + rt::quote_input(verb);
     return false;
 }
 
 void Script::fail(const Command& command, const std::string& why)
 {
-    rt::abort_run(1, "w32: " + m_origin + ": line " + std::to_string(command.line) + ": '" + command.text + "' " + why);
+    rt::abort_run(1, "w32: " + m_origin + ": line " + std::to_string(command.line) + ": " + rt::quote_input(command.text) + " " + why);
 }
 
 bool Script::next(Event& event)
@@ -314,8 +351,14 @@ bool Script::next(Event& event)
         }
         case Kind::Shot: {
             std::string error;
-            if (!write_png(command.file.c_str(), rt::display().front(), &error))
+            if (!write_png(command.file.c_str(), rt::display().front(), &error)) {
+                // The reason names the file as the script wrote it, which is outside input too.
+                std::string shown = rt::quote_input(command.file);
+                if (shown != "'" + command.file + "'")
+                    for (size_t at = 0; (at = error.find(command.file, at)) != std::string::npos; at += shown.size())
+                        error.replace(at, command.file.size(), shown);
                 fail(command, "failed: " + error);
+            }
             break;
         }
         default:

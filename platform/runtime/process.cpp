@@ -3,6 +3,7 @@
 #include "runtime/rt.h"
 #include "runtime/shared.h"
 
+#include "host/replace_file.h"
 #include "w32/host.h"
 
 #include <cerrno>
@@ -30,6 +31,30 @@ Process& process()
     return *s_process;
 }
 
+// The first signal that asks the run to end, and whether the pump has yet to hear of it.
+volatile sig_atomic_t s_ending_signal = 0;
+volatile sig_atomic_t s_close_pending = 0;
+
+// Only what a signal handler may do: write(2), unlink(2), _exit(2).
+[[noreturn]] void end_from_signal(int exit_code, const char* message, size_t size)
+{
+    ssize_t ignored = write(2, message, size);
+    (void)ignored;
+    flush_trace_file_from_signal();
+    host::remove_unfinished_file();
+    _exit(exit_code);
+}
+
+void on_ending_signal(int signal)
+{
+    if (s_ending_signal) {
+        static const char message[] = "w32: a second signal: stopping at once\n";
+        end_from_signal(128 + signal, message, sizeof message - 1);
+    }
+    s_ending_signal = signal;
+    s_close_pending = 1;
+}
+
 void at_exit()
 {
     if (!process().started)
@@ -38,8 +63,12 @@ void at_exit()
     int leaks = report_leaks();
     close_trace_file();
     std::fflush(stderr);
+    if (s_ending_signal)
+        _exit(128 + s_ending_signal);
     if (settings().strict && (leaks > 0 || strict_violations() > 0))
         _exit(3);
+    if (trace_failed())
+        _exit(2);
 }
 
 // Registered before any static object of the program is constructed, so that it runs after
@@ -49,9 +78,17 @@ __attribute__((constructor(101))) void register_exit_report() { std::atexit(at_e
 void on_timeout(int)
 {
     static const char message[] = "w32: the run did not end within W32_TIMEOUT; stopping it\n";
-    ssize_t ignored = write(2, message, sizeof message - 1);
-    (void)ignored;
-    _exit(124);
+    end_from_signal(124, message, sizeof message - 1);
+}
+
+void install_signal_handlers()
+{
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : { SIGINT, SIGTERM, SIGHUP })
+        sigaction(signal, &action, nullptr);
 }
 
 }
@@ -118,10 +155,37 @@ void start_process()
     for (size_t i = 0; i < cfg.trace_filter.size(); ++i)
         echo += (i ? "," : " filter=") + cfg.trace_filter[i];
     trace_note(echo);
+    // At once, so that a trace that cannot be written ends the run before the program starts.
+    if (!flush_trace_file())
+        abort_run(2, "");
+    install_signal_handlers();
     if (cfg.timeout_seconds > 0) {
-        std::signal(SIGALRM, on_timeout);
+        struct sigaction action {};
+        action.sa_handler = on_timeout;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGALRM, &action, nullptr);
         alarm(static_cast<unsigned>(cfg.timeout_seconds));
     }
+}
+
+int take_close_request()
+{
+    if (!s_close_pending)
+        return 0;
+    s_close_pending = 0;
+    return s_ending_signal;
+}
+
+bool close_request_waiting() { return s_close_pending != 0; }
+
+void end_for_signal()
+{
+    if (process().started)
+        host::current().shut_down();
+    flush_trace_file();
+    host::remove_unfinished_file();
+    std::fflush(stderr);
+    _exit(128 + s_ending_signal);
 }
 
 void abort_run(int exit_code, const std::string& message)

@@ -53,6 +53,12 @@ struct Settings {
 bool parse_display_mode(const std::string& text, DisplayMode& mode, std::string& error);
 bool parse_faults(const std::string& text, std::vector<FaultSpec>& faults, std::string& error);
 
+// Outside input (a setting's value, a script line) as it goes into a one-line message: in
+// single quotes, at most 80 bytes of it, every byte outside printable ASCII and the backslash
+// written as \xNN, and "..." after the quote when it was cut. A megabyte of junk is then
+// still one short line that a terminal shows as it is.
+std::string quote_input(const std::string& text);
+
 // Reads every W32_* variable; on a malformed one prints "w32: W32_NAME: ..." and returns false.
 bool load_settings_from_environment();
 const Settings& settings();
@@ -347,6 +353,15 @@ void start_process();
 // it shows after the program through these, never after a program it knows.
 const std::string& executable_path();
 std::string executable_name();
+
+// SIGINT, SIGTERM and SIGHUP end the run as the window's close button does: the first asks
+// the pump, through take_close_request(), to close the top-level window, and the exit code
+// is then 128 + the signal however the program ends; a second one ends the run at once.
+// take_close_request() answers the signal once, 0 when none is waiting.
+int take_close_request();
+bool close_request_waiting(); // for hosts that wait: stop waiting and let the pump answer it
+// For a request with no window to close: ends the run now, files finished, with 128 + signal.
+[[noreturn]] void end_for_signal();
 
 // Marks where a modal loop (a menu, a dialog box) waits for its next message, so that a host
 // asked to wait for frames there can tell that the program's own loop is not running.

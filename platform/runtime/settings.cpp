@@ -23,26 +23,6 @@ Settings& mutable_settings()
     return *s_settings;
 }
 
-// A value as it goes into a one-line error: control bytes escaped, long values cut.
-std::string quoted(const std::string& text)
-{
-    const size_t shown = 64;
-    std::string out = "'";
-    for (size_t i = 0; i < text.size() && i < shown; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
-            out += buffer;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > shown)
-        out += "...";
-    return out + "'";
-}
-
 bool parse_int(const std::string& text, size_t& pos, long long& value, long long max)
 {
     size_t start = pos;
@@ -58,6 +38,26 @@ bool parse_int(const std::string& text, size_t& pos, long long& value, long long
 
 }
 
+std::string quote_input(const std::string& text)
+{
+    const size_t shown = 80;
+    std::string out = "'";
+    for (size_t i = 0; i < text.size() && i < shown; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c > 0x7E || c == '\\') {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+            out += buffer;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += "'";
+    if (text.size() > shown)
+        out += "...";
+    return out;
+}
+
 bool parse_display_mode(const std::string& text, DisplayMode& mode, std::string& error)
 {
     error.clear();
@@ -70,15 +70,15 @@ bool parse_display_mode(const std::string& text, DisplayMode& mode, std::string&
         && parse_int(text, pos, h, any) && pos < text.size() && text[pos++] == 'x'
         && parse_int(text, pos, b, any) && pos == text.size();
     if (!ok) {
-        error = "expected WIDTHxHEIGHTxBITS such as 1024x768x16, got " + quoted(text);
+        error = "expected WIDTHxHEIGHTxBITS such as 1024x768x16, got " + quote_input(text);
         return false;
     }
     if (w < 320 || h < 200 || w > 4096 || h > 4096) {
-        error = "width must be 320 to 4096 and height 200 to 4096, got " + quoted(text);
+        error = "width must be 320 to 4096 and height 200 to 4096, got " + quote_input(text);
         return false;
     }
     if (b != 8 && b != 16 && b != 24 && b != 32) {
-        error = "bits per pixel must be 8, 16, 24 or 32, got " + quoted(text);
+        error = "bits per pixel must be 8, 16, 24 or 32, got " + quote_input(text);
         return false;
     }
     mode.width = static_cast<int>(w);
@@ -100,7 +100,7 @@ bool parse_faults(const std::string& text, std::vector<FaultSpec>& faults, std::
         if (entry.empty()) {
             if (text.empty())
                 return true;
-            error = "empty entry in " + quoted(text);
+            error = "empty entry in " + quote_input(text);
             return false;
         }
         FaultSpec fault { entry, 0 };
@@ -110,20 +110,20 @@ bool parse_faults(const std::string& text, std::vector<FaultSpec>& faults, std::
             size_t pos = hash + 1;
             long long n = 0;
             if (!parse_int(entry, pos, n, 100000000) || pos != entry.size() || n < 1) {
-                error = "expected Name or Name#N with N from 1, got " + quoted(entry);
+                error = "expected Name or Name#N with N from 1, got " + quote_input(entry);
                 return false;
             }
             fault.occurrence = static_cast<int>(n);
         }
         if (fault.name.empty()) {
-            error = "missing call name in " + quoted(entry);
+            error = "missing call name in " + quote_input(entry);
             return false;
         }
         for (char c : fault.name) {
             bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
                 || c == ':';
             if (!allowed) {
-                error = "a call name has letters, digits, '_' and '::' only, got " + quoted(entry);
+                error = "a call name has letters, digits, '_' and '::' only, got " + quote_input(entry);
                 return false;
             }
         }
@@ -134,7 +134,7 @@ bool parse_faults(const std::string& text, std::vector<FaultSpec>& faults, std::
                     hint = " (did you mean " + std::string(known) + "?)";
                 all += (all.empty() ? "" : " ") + std::string(known);
             }
-            error = "no call named " + quoted(fault.name) + " can be made to fail" + hint + "; those that can: " + all;
+            error = "no call named " + quote_input(fault.name) + " can be made to fail" + hint + "; those that can: " + all;
             return false;
         }
         faults.push_back(fault);
@@ -164,7 +164,7 @@ bool read_choice(const char* name, std::initializer_list<const char*> choices, c
             out = v;
             return true;
         }
-    return bad(name, std::string("expected ") + expected + ", got " + quoted(v));
+    return bad(name, std::string("expected ") + expected + ", got " + quote_input(v));
 }
 
 bool read_flag(const char* name, bool& out)
@@ -186,7 +186,7 @@ bool read_number(const char* name, long long max, const char* expected, int& out
     size_t pos = 0;
     long long n = 0;
     if (!parse_int(text, pos, n, max) || pos != text.size())
-        return bad(name, std::string("expected ") + expected + ", got " + quoted(text));
+        return bad(name, std::string("expected ") + expected + ", got " + quote_input(text));
     out = static_cast<int>(n);
     return true;
 }

@@ -318,6 +318,14 @@ void deliver_application_event(host::EventKind kind)
 
 }
 
+void deliver_close_request()
+{
+    if (HWND main = application_window())
+        post_message(main, WM_CLOSE, 0, 0);
+    else
+        rt::end_for_signal();
+}
+
 void deliver_host_event(const host::Event& event)
 {
     InputState& s = state();

@@ -12,6 +12,9 @@ namespace user32 {
 // activation on a click), Close into a posted WM_CLOSE, activation and minimising into
 // their messages for the application's top-level window.
 void deliver_host_event(const host::Event& event);
+// A signal asked the run to end: WM_CLOSE to the top-level window, as the close button sends,
+// or, with no window to close, the end of the run.
+void deliver_close_request();
 
 // The character a key-down types (TranslateMessage), 0 for none: the host's character for
 // that key press when it gave one, else the key's character on a US keyboard with the

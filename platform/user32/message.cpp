@@ -326,6 +326,8 @@ bool peek_message(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags)
 {
     Queue& q = queue();
     bool remove = (flags & PM_REMOVE) != 0;
+    if (rt::take_close_request())
+        deliver_close_request();
     for (int round = 0; round < 2; ++round) {
         if (take_from(q.posted, msg, hwnd, first, last, remove))
             return found(msg);

@@ -1,5 +1,6 @@
 # A malformed setting ends the run before the program starts, with one line naming it and,
-# where a row gives one, saying what would have been right.
+# where a row gives one, saying what would have been right. The line is plain text whatever
+# the input it quotes.
 source "$(dirname "$0")/lib.sh" "$@"
 
 # check NAME [SAYS] VAR=VALUE...: SAYS, when it does not look like a setting, is a grep
@@ -9,13 +10,20 @@ check() {
   shift
   if [[ $1 != *=* ]]; then says=$1; shift; fi
   set +e
-  env W32_HOST=headless "$@" "$SKELVANE" 2> stderr.txt < /dev/null
+  env W32_HOST=headless W32_TIMEOUT=10 "$@" "$SKELVANE" 2> stderr.txt < /dev/null
   STATUS=$?
   set -e
   [ "$STATUS" != 0 ] || fail "$name: exit code 0"
   [ "$(wc -l < stderr.txt)" = 1 ] || fail "$name: expected one line, got: $(cat stderr.txt)"
   grep -q "^w32: $name" stderr.txt || fail "$name: the message does not name the setting: $(cat stderr.txt)"
   [ -z "$says" ] || grep -q -- "$says" stderr.txt || fail "$name: the message does not say /$says/: $(cat stderr.txt)"
+  if LC_ALL=C grep -q '[^ -~]' stderr.txt; then fail "$name: raw bytes in the message: $(cat -v stderr.txt)"; fi
+}
+
+# check_script SAYS TEXT: the script TEXT (a printf format) is refused at start, saying SAYS.
+check_script() {
+  printf "$2" > bad.script
+  check W32_SCRIPT "$1" W32_SCRIPT=bad.script
 }
 
 check W32_DISPLAY 'expected WIDTHxHEIGHTxBITS' W32_DISPLAY=800x600
@@ -34,14 +42,27 @@ check W32_SCALE W32_SCALE=huge
 check W32_FILTER W32_FILTER=cubic
 check W32_FULLSCREEN W32_FULLSCREEN=always
 check W32_ISA W32_ISA=mmx
-printf 'frames 3\njump 4\n' > bad.script
-check W32_SCRIPT W32_SCRIPT=bad.script
+check W32_TRACE "cannot write '/dev/full': No space left on device" W32_TRACE=/dev/full # opens, takes no byte
+check W32_TRACE "cannot write '.'" W32_TRACE=.
+check_script "line 2: unknown command 'jump'" 'frames 3\njump 4\n'
+check_script "line 1: 'type' needs valid UTF-8 text, got 'a\\\\xc0\\\\xafb'" 'type a\xc0\xafb\n' # overlong '/'
+check_script "'type' needs valid UTF-8" 'type \xe0\x80\xaf\n'                # overlong in three bytes
+check_script "'type' needs valid UTF-8" 'type \xed\xa0\x80\n'                # a surrogate half
+check_script "'type' needs valid UTF-8" 'type \xf4\x90\x80\x80\n'           # past U+10FFFF
+check_script "'type' needs valid UTF-8" 'type \xe2\x82\n'                    # cut short
+check_script "line 3: 'key Escape' comes after 'close' on line 2" 'frames 1\nclose\nkey Escape\n'
+check_script "line 2: 'close' comes after 'close'" 'close\nclose\n'
+{ printf 'frames 1\n'; head -c 1000000 /dev/zero | tr '\0' '\377'; printf '\n'; } > bad.script
+check W32_SCRIPT "line 2: unknown command '\(\\\\xff\)\{80\}'\.\.\.$" W32_SCRIPT=bad.script # a megabyte of no text
 printf 'key Alt+Hyper\n' > bad.script
 check W32_SCRIPT "unknown key 'Hyper' in 'Alt+Hyper'; the keys are A..Z, 0..9, Return, .*Escape, .*PageDown, .*F1..F12, joined with '+'" \
   W32_SCRIPT=bad.script
 printf 'wheel 0\n' > bad.script
 check W32_SCRIPT "'wheel' needs the notches to turn, 1 to 100 away from the user or -1 to -100 toward" W32_SCRIPT=bad.script
-check W32_SCRIPT W32_SCRIPT=missing.script
+check W32_SCRIPT "cannot read 'missing.script': No such file" W32_SCRIPT=missing.script
+check W32_SCRIPT "'.' is not a regular file" W32_SCRIPT=.
+mkfifo pipe.script
+check W32_SCRIPT "'pipe.script' is not a regular file" W32_SCRIPT=pipe.script
 
 # Key names are taken in any case.
 with_bitmaps

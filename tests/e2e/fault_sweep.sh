@@ -16,14 +16,16 @@
 # Return" follows every step after which a box may be up: a box's modal loop runs the
 # script, so the key answers it; with no box up the window swallows it.
 #
-# A first run learns every call the program makes and how often. FAULT_SWEEP=full tries
-# each call's first three occurrences and its last (make fault-sweep); the reduced sweep of
-# make test tries each call's first occurrence and every occurrence tied to a message box.
-# FAULT_SWEEP_JOBS runs that many at once (default 2).
+# A first run in each desktop mode learns every call the program makes and how often.
+# FAULT_SWEEP=full tries every occurrence of every call (make fault-sweep, under the sanitizer
+# build, in four modes); the reduced sweep of make test tries each call's first occurrence and
+# every occurrence tied to a message box. FAULT_SWEEP_DISPLAYS lists the desktop modes (default
+# 800x600x32), FAULT_SWEEP_JOBS runs that many at once (default 2), all modes in one pool.
 source "$(dirname "$0")/lib.sh" "$@"
 
 MODE=${FAULT_SWEEP:-reduced}
 JOBS=${FAULT_SWEEP_JOBS:-2}
+DISPLAYS=${FAULT_SWEEP_DISPLAYS:-800x600x32}
 
 SCRIPT=$'key Return
 key F10
@@ -49,61 +51,66 @@ frames 10
 close'
 
 with_bitmaps
-started=$(date +%s%N)
-run_skelvane "$SCRIPT" W32_STRICT=1
-elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
-expect_status 0
-expect_no_leak
-if grep -q '^MessageBoxA(' trace.txt; then fail "the run without faults showed a message box"; fi
-cp trace.txt learned.txt
-# A run that cannot present spins until the timeout: a few times the learning run, whole seconds.
-TIMEOUT=$(( 2 + 3 * elapsed_ms / 1000 ))
+printf '%s\n' "$SCRIPT" > sweep-script.txt
+: > runs.txt
+for display in $DISPLAYS; do
+  started=$(date +%s%N)
+  run_skelvane "$SCRIPT" W32_STRICT=1 W32_DISPLAY="$display"
+  elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+  expect_status 0
+  expect_no_leak
+  if grep -q '^MessageBoxA(' trace.txt; then fail "$display: the run without faults showed a message box"; fi
+  cp trace.txt "learned-$display.txt"
+  # A run that cannot present spins until the timeout: a few times the learning run, whole seconds.
+  echo $(( 2 + 3 * elapsed_ms / 1000 )) > "timeout-$display.txt"
 
-# The boxes the rules tie to a failing call, as NAME#N|TEXT|CAPTION: a primary surface that
-# is not created (windowed, or the full-screen flip chain), and the three calls of the
-# device chooser's re-creation of the device, up to and including its cooperative level.
-declare -A seen
-in_chooser=0
-initializing=0
-while IFS= read -r line; do
-  if [ "${line:0:1}" = "#" ]; then continue; fi
-  name=${line%%(*}
-  n=$(( ${seen[$name]:-0} + 1 ))
-  seen[$name]=$n
-  case $name in
-    DirectDrawEnumerateA) in_chooser=1 ;;
-    DialogBoxParamA) in_chooser=0 ;;
-    DirectDrawCreate) initializing=1 ;;
-  esac
-  if [ "$name" = IDirectDraw2::CreateSurface ] && [[ $line =~ caps=(0x[0-9a-f]+) ]]; then
-    caps=$(( BASH_REMATCH[1] ))
-    if (( caps & 0x200 )); then
-      if (( caps & 0x10 )); then text="!CreateSurface"; else text=$'!CreateSurface \xc3\xad Glugga'; fi
-      echo "$name#$n|$text|CDDirectDrawHolderVilla"
+  # The boxes the rules tie to a failing call, as NAME#N|TEXT|CAPTION: a primary surface that
+  # is not created (windowed, or the full-screen flip chain), and the three calls of the
+  # device chooser's re-creation of the device, up to and including its cooperative level.
+  unset seen
+  declare -A seen
+  in_chooser=0
+  initializing=0
+  while IFS= read -r line; do
+    if [ "${line:0:1}" = "#" ]; then continue; fi
+    name=${line%%(*}
+    n=$(( ${seen[$name]:-0} + 1 ))
+    seen[$name]=$n
+    case $name in
+      DirectDrawEnumerateA) in_chooser=1 ;;
+      DialogBoxParamA) in_chooser=0 ;;
+      DirectDrawCreate) initializing=1 ;;
+    esac
+    if [ "$name" = IDirectDraw2::CreateSurface ] && [[ $line =~ caps=(0x[0-9a-f]+) ]]; then
+      caps=$(( BASH_REMATCH[1] ))
+      if (( caps & 0x200 )); then
+        if (( caps & 0x10 )); then text="!CreateSurface"; else text=$'!CreateSurface \xc3\xad Glugga'; fi
+        echo "$name#$n|$text|CDDirectDrawHolderVilla"
+      fi
     fi
-  fi
-  case $name in
-    DirectDrawCreate | IDirectDraw::QueryInterface | IDirectDraw2::SetCooperativeLevel)
-      if [ "$in_chooser" = 1 ] && [ "$initializing" = 1 ]; then echo "$name#$n|Unable to initialize directdraw|"; fi ;;
-  esac
-  if [ "$name" = IDirectDraw2::SetCooperativeLevel ]; then initializing=0; fi
-done < learned.txt > boxes.txt
+    case $name in
+      DirectDrawCreate | IDirectDraw::QueryInterface | IDirectDraw2::SetCooperativeLevel)
+        if [ "$in_chooser" = 1 ] && [ "$initializing" = 1 ]; then echo "$name#$n|Unable to initialize directdraw|"; fi ;;
+    esac
+    if [ "$name" = IDirectDraw2::SetCooperativeLevel ]; then initializing=0; fi
+  done < "learned-$display.txt" > "boxes-$display.txt"
 
-# The runs to make, as NAME#N.
-grep -v '^#' learned.txt | sed 's/(.*//' | sort | uniq -c | while read -r count name; do
-  if [ "$MODE" = full ]; then
-    for n in 1 2 3 "$count"; do
-      if [ "$n" -le "$count" ]; then echo "$name#$n"; fi
+  # The runs to make, as DISPLAY NAME#N.
+  {
+    grep -v '^#' "learned-$display.txt" | sed 's/(.*//' | sort | uniq -c | while read -r count name; do
+      if [ "$MODE" = full ]; then
+        for n in $(seq 1 "$count"); do echo "$name#$n"; done
+      else
+        echo "$name#1"
+      fi
     done
-  else
-    echo "$name#1"
-  fi
-done > runs.txt
-cut -d'|' -f1 boxes.txt >> runs.txt
+    cut -d'|' -f1 "boxes-$display.txt"
+  } | sort -u | sed "s/^/$display /" >> runs.txt
+done
 # Only the calls the platform can make fail; W32_FAULTS refuses the others.
 W32_FAULTS=help "$SKELVANE" | sed -n 's/^  //p' > can_fail.txt
 [ -s can_fail.txt ] || fail "W32_FAULTS=help lists no call"
-awk -F'#' 'NR == FNR { can[$0] = 1; next } $1 in can' can_fail.txt runs.txt | sort -u > listed.txt
+awk 'NR == FNR { can[$0] = 1; next } { split($2, part, "#") } part[1] in can' can_fail.txt runs.txt > listed.txt
 mv listed.txt runs.txt
 
 # What a failure of each call may lead to instead of a normal end (see the top).
@@ -138,17 +145,18 @@ unexplained_leaks() {
   grep -v -w -F -f <(printf '%s\n' $handles) <<< "$leaks" || true
 }
 
-# One faulted run in a folder of its own; prints "NAME#N ok", "NAME#N ok (how it ended)" or
-# "NAME#N FAIL: why".
+# One faulted run in a folder of its own, in the desktop mode DISPLAY; prints "DISPLAY NAME#N
+# ok", "DISPLAY NAME#N ok (how it ended)" or "DISPLAY NAME#N FAIL: why".
 sweep_one() {
-  local fault=$1 name=${1%#*} dir status why="" outcome note=""
+  local display=$1 fault=$2 name=${2%#*} dir status why="" outcome note=""
   outcome=$(outcome_of "$name")
-  dir=run-$(echo "$fault" | tr ':#' '__')
+  dir=run-$display-$(echo "$fault" | tr ':#' '__')
   mkdir -p "$dir"
-  cp dx.bmp tarnovel.bmp script.txt "$dir"/
+  cp dx.bmp tarnovel.bmp "$dir"/
+  cp sweep-script.txt "$dir"/script.txt
   cd "$dir"
-  env W32_HOST=headless W32_SCRIPT=script.txt W32_TRACE=/dev/stdout W32_TIMEOUT="$TIMEOUT" W32_STRICT=1 \
-    W32_FAULTS="$fault" "$SKELVANE" 2> stderr.txt | grep -E "$KEEP" > trace.txt
+  env W32_HOST=headless W32_SCRIPT=script.txt W32_TRACE=/dev/stdout W32_TIMEOUT="$(cat "../timeout-$display.txt")" \
+    W32_STRICT=1 W32_DISPLAY="$display" W32_FAULTS="$fault" "$SKELVANE" 2> stderr.txt | grep -E "$KEEP" > trace.txt
   status=${PIPESTATUS[0]}
   local fault_line leaks expected shown others
   fault_line=$(grep -m1 '\[fault\]' trace.txt || true)
@@ -156,7 +164,7 @@ sweep_one() {
   [ -n "$fault_line" ] || why="the fault was not injected"
   if grep -q '^w32: misuse:' stderr.txt; then why="${why:+$why; }$(grep -m1 '^w32: misuse:' stderr.txt)"; fi
   if grep -qE 'AddressSanitizer|LeakSanitizer|runtime error:' stderr.txt; then why="${why:+$why; }a sanitizer report"; fi
-  expected=$(awk -F'|' -v fault="$fault" '$1 == fault { print $2 "|" $3 }' ../boxes.txt)
+  expected=$(awk -F'|' -v fault="$fault" '$1 == fault { print $2 "|" $3 }' "../boxes-$display.txt")
   shown=$(sed -n 's/^MessageBoxA([^,]*,"\([^"]*\)","\([^"]*\)",0x0) = .*/\1|\2/p' trace.txt)
   others=$(grep '^MessageBoxA(' trace.txt | grep -v ',0x0) = ' || true)
   if [ "$shown" != "$expected" ] || [ -n "$others" ]; then
@@ -199,27 +207,29 @@ sweep_one() {
   cd ..
   if [ -z "$why" ]; then
     rm -rf "$dir"
-    echo "$fault ok${note:+ ($note)}"
+    echo "$display $fault ok${note:+ ($note)}"
   else
-    echo "$fault FAIL: $why"
+    echo "$display $fault FAIL: $why"
   fi
 }
 export -f sweep_one outcome_of unexplained_leaks
-export SKELVANE TIMEOUT KEEP
+export SKELVANE KEEP
 
-xargs -P "$JOBS" -I{} bash -c 'sweep_one "$@"' _ {} < runs.txt > results.txt
+xargs -P "$JOBS" -L 1 bash -c 'sweep_one "$@"' _ < runs.txt > results.txt
 
-# The matrix: calls down, the occurrences tried across; "!" marks a failed run, "~" a run
-# that ended another way its failure allows.
-echo "fault sweep ($MODE): $(wc -l < runs.txt) runs over $(cut -d'#' -f1 runs.txt | sort -u | wc -l) calls"
-sort -t'#' -k1,1 -k2,2n results.txt | awk '
-  {
-    split($1, part, "#"); name = part[1]
-    cell = "#" part[2] ($2 == "ok" ? (NF > 2 ? "~" : "") : "!")
-    if (name != last) { if (last != "") print line; line = sprintf("  %-40s", name); last = name }
-    line = line " " cell
-  }
-  END { if (last != "") print line }'
+# The matrix per mode: calls down, the occurrences tried across; "!" marks a failed run, "~"
+# a run that ended another way its failure allows. Long rows are cut after 24 occurrences.
+for display in $DISPLAYS; do
+  echo "fault sweep ($MODE, $display): $(grep -c "^$display " runs.txt) runs over $(grep "^$display " runs.txt | cut -d' ' -f2 | cut -d'#' -f1 | sort -u | wc -l) calls"
+  grep "^$display " results.txt | cut -d' ' -f2- | sort -t'#' -k1,1 -k2,2n | awk '
+    {
+      split($1, part, "#"); name = part[1]
+      cell = "#" part[2] ($2 == "ok" ? (NF > 2 ? "~" : "") : "!")
+      if (name != last) { if (last != "") print line (cells > 24 ? " ... (" cells " in all)" : ""); line = sprintf("  %-40s", name); last = name; cells = 0 }
+      if (++cells <= 24) line = line " " cell
+    }
+    END { if (last != "") print line (cells > 24 ? " ... (" cells " in all)" : "") }'
+done
 if grep -q ' ok (' results.txt; then
   echo "ended another way (~ above):"
   grep ' ok (' results.txt | sed 's/^/  /'

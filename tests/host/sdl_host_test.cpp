@@ -594,10 +594,14 @@ TEST_F(Recording, KeepsOnlyTheMovesThatMatter)
     EXPECT_EQ(written, 7u); // the heading and six lines
 }
 
-TEST_F(Recording, WritesTheWindowsCloseButton)
+TEST_F(Recording, WritesTheWindowsCloseButtonAndNothingAfterIt)
 {
+    // A script ends at its 'close', so what a program that stayed open took next cannot be
+    // replayed and is not written.
     send(key_event(host::EventKind::Activate, 0));
     send(key_event(host::EventKind::Close, 0));
+    send(pointer_event(host::EventKind::MouseDown, 7, 8, host::Button::Left));
+    hold('A'); // held at the end, which finish() would write
     EXPECT_EQ(commands(), (Lines { "close" }));
 }
 

@@ -59,6 +59,8 @@ Recorder::Recorder(Sink sink, uint64_t start_ms) : m_sink(std::move(sink)), m_wr
 
 void Recorder::input(const Event& event, uint64_t ms, uint64_t frames)
 {
+    if (m_closed)
+        return;
     Stamp at { ms, frames };
     switch (event.kind) {
     case EventKind::MouseMove:
@@ -171,6 +173,7 @@ void Recorder::input(const Event& event, uint64_t ms, uint64_t frames)
         flush_text();
         flush_move();
         command("close", at, Grows::No, frames);
+        m_closed = true;
         return;
     default:
         return; // activation and minimising have no script command: they follow from the rest
@@ -179,6 +182,8 @@ void Recorder::input(const Event& event, uint64_t ms, uint64_t frames)
 
 void Recorder::shot(const std::string& file, uint64_t ms, uint64_t frames)
 {
+    if (m_closed)
+        return;
     flush_text();
     flush_move();
     command("shot " + file, { ms, frames }, Grows::No, frames);
@@ -192,6 +197,8 @@ void Recorder::tick(uint64_t ms)
 
 void Recorder::finish()
 {
+    if (m_closed)
+        return;
     flush_text();
     flush_move();
     if (m_has_open) {

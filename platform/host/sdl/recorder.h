@@ -70,6 +70,7 @@ private:
     uint64_t m_written_ms;        // the start of the last command written
     uint64_t m_end_frames = 0;    // frames at the end of the previous command
     bool m_has_open = false;
+    bool m_closed = false; // `close` is written: a script ends there, so nothing more is
     Open m_open;
     std::u32string m_text;        // a `type` run not yet written
     Stamp m_text_at;

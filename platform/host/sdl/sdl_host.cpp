@@ -271,7 +271,7 @@ void SdlHost::wait_for_input(int ms)
     while (true) {
         present_if_due();
         pump();
-        if (!m_input.empty())
+        if (!m_input.empty() || rt::close_request_waiting())
             return;
         // The script's next command may be due at once; only next_event can tell.
         if (script_running()) {
