@@ -202,8 +202,9 @@ int main(int argc, char** argv)
         program = absolute;
         std::free(absolute);
     }
-    char pattern[] = "/tmp/skelvane-present-XXXXXX";
-    const char* folder = mkdtemp(pattern);
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/skelvane-present-XXXXXX";
+    const char* folder = mkdtemp(pattern.data());
     if (!folder) {
         std::perror("bench_present: mkdtemp");
         return 1;
