@@ -1,13 +1,15 @@
 // Any text given to the resource compiler must compile or give one error: never a crash, an
-// access outside the text, or a hang. What it compiles must be templates the platform reads
-// back: every menu and dialog parses, and a menu comes back byte for byte when written out
-// again, so the compiler and the readers agree on the format.
+// access outside the text, or a hang. What it compiles comes in the order of type, name, id
+// and language, and must be what the platform reads back: every menu and dialog parses, a
+// menu comes back byte for byte when written out again, so the compiler and the readers
+// agree on the format, and a bitmap is its file without the file header.
 //
 // An input is the script, then optionally a NUL byte and the text of a header: the script
 // may include that header as "resource.h" or "inc.h" (also from inside the header itself).
 #include "rc/rc_compiler.h"
 #include "template_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -39,12 +41,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (size_t i = 0; i < resources.size(); ++i) {
         const rc::Resource& resource = resources[i];
+        if (resource.name.empty() == (resource.id == 0))
+            __builtin_trap();
         if (i > 0) {
             const rc::Resource& before = resources[i - 1];
-            if (std::tie(before.type, before.id, before.language) >= std::tie(resource.type, resource.id, resource.language))
+            if (std::tie(before.type, before.name, before.id, before.language) >=
+                std::tie(resource.type, resource.name, resource.id, resource.language))
                 __builtin_trap();
         }
-        if (resource.type == 4) {
+        if (resource.type == 2) {
+            // One of the two files, less its file header.
+            auto is_tail = [&](const std::string& file) {
+                return file.size() >= 14 && resource.data.size() == file.size() - 14 &&
+                       std::equal(resource.data.begin(), resource.data.end(), file.begin() + 14);
+            };
+            if (resource.data.size() < 12 || !(is_tail(script) || is_tail(header)))
+                __builtin_trap();
+        } else if (resource.type == 4) {
             std::vector<user32::MenuItemTemplate> menu;
             if (!user32::parse_menu_template(resource.data.data(), resource.data.size(), menu))
                 __builtin_trap();

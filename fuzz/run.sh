@@ -19,7 +19,8 @@ options_of() {
     bmp_reader | load_image) echo "-max_len=400000" ;; # bitmaps of a few hundred KB
     rc) echo "-max_len=65536 -len_control=0" ;;         # scripts nested tens of thousands deep
     templates | dialogs) echo "-max_len=16384" ;;       # a dialog of a few hundred controls
-    script | recorder | script_run) echo "-max_len=8192" ;;
+    script | recorder) echo "-max_len=8192" ;;
+    script_run) echo "-max_len=8192 -len_control=0" ;;  # slow runs: long scripts from the start
     ddraw) echo "-max_len=16384" ;;                     # 64 calls, a palette of 256 entries among them
     png) echo "-max_len=65536" ;;                       # a picture up to 128x128 at 32 bits
     *) echo "-max_len=4096" ;;

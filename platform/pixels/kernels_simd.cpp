@@ -274,11 +274,17 @@ int keyed_row_lanes(uint8_t* to, const uint8_t* from, int width, uint32_t mask, 
     return x;
 }
 
+// Where a store through a mask is one instruction (AVX-512, SVE), keyed three-byte rows
+// take whole-vector steps; elsewhere such a store is a load, a blend and a store, whose load
+// would wait for the step before's store that it partly overlaps, so steps of exactly three
+// vectors.
+#define PX_MASKED_STORES (HWY_TARGET <= HWY_AVX3 || (HWY_TARGET & (HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128)))
+#if !PX_MASKED_STORES
 // Keyed rows of three-byte pixels, sixteen pixels (three 16-byte vectors) a step. The pixels
 // are spread to four-byte lanes to meet the key, and the lanes' verdicts are gathered back to
 // the bytes of each vector. Every step loads and stores exactly its own 48 bytes, so no load
 // waits for a store of the step before that it only partly overlaps.
-int keyed_row_three(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint32_t key)
+int keyed_row_three_blocks(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint32_t key)
 {
     const hn::Full128<uint8_t> d8;
     const hn::Full128<uint32_t> d32;
@@ -327,12 +333,55 @@ int keyed_row_three(uint8_t* to, const uint8_t* from, int width, uint32_t mask, 
     return x;
 }
 
+#else
+// Keyed rows of three-byte pixels, as many whole pixels a step as a vector of up to 64 bytes
+// holds (5, 10 or 21). Every byte is held against the key's byte at its place in a pixel; the
+// verdicts, one bit a byte, are joined into whole pixels in a 64-bit word, and the opaque
+// pixels' bytes are stored through that mask. The last one or two bytes a vector loads
+// beyond its whole pixels are never stored from it, so a step writes only its own pixels.
+int keyed_row_three_masked(uint8_t* to, const uint8_t* from, int width, uint32_t key)
+{
+    const hn::CappedTag<uint8_t, 64> d;
+    const int lanes = int(hn::Lanes(d));
+    const int pixels = lanes / 3, bytes = 3 * pixels;
+    alignas(64) uint8_t pattern[64 + 2];
+    for (int i = 0; i < lanes; ++i)
+        pattern[i] = uint8_t(key >> (8 * (i % 3)));
+    const auto vkey = hn::Load(d, pattern);
+    uint64_t starts = 0; // a bit at each pixel's first byte
+    for (int i = 0; i < bytes; i += 3)
+        starts |= uint64_t(1) << i;
+    const uint64_t own = bytes == 64 ? ~uint64_t(0) : (uint64_t(1) << bytes) - 1;
+    int x = 0;
+    // A step reads `lanes` bytes: the row must hold them.
+    for (; 3 * (x + pixels) + (lanes - bytes) <= 3 * width; x += pixels) {
+        const uint8_t* s = from + ptrdiff_t(x) * 3;
+        uint8_t* t = to + ptrdiff_t(x) * 3;
+        const auto v = hn::LoadU(d, s);
+        uint64_t same = 0;
+        hn::StoreMaskBits(d, hn::Eq(v, vkey), reinterpret_cast<uint8_t*>(&same));
+        const uint64_t keyed = same & (same >> 1) & (same >> 2) & starts;
+        const uint64_t opaque = ~(keyed | keyed << 1 | keyed << 2) & own;
+        if (opaque == 0)
+            continue;
+        hn::BlendedStore(v, hn::LoadMaskBits(d, reinterpret_cast<const uint8_t*>(&opaque)), d, t);
+    }
+    return x;
+}
+
+#endif
+
 template <int Bpp>
 void keyed_row(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint32_t key)
 {
     int x;
-    if constexpr (Bpp == 3)
-        x = keyed_row_three(to, from, width, mask, key);
+    if constexpr (Bpp == 3) {
+#if PX_MASKED_STORES
+        x = keyed_row_three_masked(to, from, width, key);
+#else
+        x = keyed_row_three_blocks(to, from, width, mask, key);
+#endif
+    }
     else
         x = keyed_row_lanes<Bpp>(to, from, width, mask, key);
     keyed_tail<Bpp>(to + ptrdiff_t(x) * Bpp, from + ptrdiff_t(x) * Bpp, width - x, mask, key);
