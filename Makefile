@@ -2,7 +2,7 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 
-.PHONY: all build test run bench deps deps-run test-sanitize test-arm64 fuzz soak fault-sweep header-names clean
+.PHONY: all build test run bench deps deps-run web-deps web serve-web test-sanitize test-arm64 fuzz soak fault-sweep header-names clean
 
 all: build
 
@@ -12,6 +12,10 @@ deps-run:
 	@bash tools/deps.sh run
 deps:
 	@bash tools/deps.sh test
+# Emscripten and Chromium for the browser build and its test, which skips where apt could
+# not install them.
+web-deps:
+	@bash tools/deps.sh web || echo "The browser build and its test are left out: emscripten or chromium is missing."
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -21,7 +25,7 @@ build: $(BUILD)/CMakeCache.txt
 
 # Configured again, so a build directory made by `make run` before the test tools were
 # installed picks them up.
-test: deps
+test: deps web-deps
 	cmake -S . -B $(BUILD) >/dev/null
 	$(MAKE) build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
@@ -31,9 +35,21 @@ run: deps-run
 	cmake --build $(BUILD) -j$(JOBS) --target skelvane
 	@bash tools/run.sh $(BUILD)
 
-bench: deps
+bench: deps web-deps
 	$(MAKE) build
 	@bash bench/run.sh $(BUILD)
+
+# The static site: the program and the platform in WebAssembly, run by the page in site/.
+WEB_BUILD ?= build-web
+web: deps-run
+	@bash tools/deps.sh web
+	@$(MAKE) --no-print-directory $(BUILD)/CMakeCache.txt
+	@bash platform/host/web/build.sh $(BUILD) $(WEB_BUILD) $(JOBS)
+	@echo "The site is in $(WEB_BUILD)/site/"
+
+serve-web: web
+	@echo "Serving $(WEB_BUILD)/site/ on http://127.0.0.1:8080/"
+	@cd $(WEB_BUILD)/site && python3 -m http.server 8080 --bind 127.0.0.1
 
 # The window host draws with SDL's software renderer here: the GL driver SDL would load is
 # unloaded before the leak check, which then cannot tell its blocks from ours.
@@ -75,4 +91,4 @@ header-names: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target header-names
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz build-arm64
+	rm -rf $(BUILD) build-sanitize build-fuzz build-arm64 $(WEB_BUILD)

@@ -420,7 +420,7 @@ int main(int argc, char** argv)
             s.kernels.push_back(bench::kernels_scene_fps(mode, assets, seconds));
             s.sdl.push_back(bench::sdl_scene_fps(mode, assets, seconds));
             s.pixman.push_back(bench::pixman_scene_fps(mode, assets, seconds));
-            s.limit.push_back(bench::limit_fps(mode, seconds));
+            s.limit.push_back(bench::limit_fps(mode, assets, seconds));
         }
         for (size_t m = 0; m < std::size(s_full_screen); ++m) {
             const Mode& mode = s_full_screen[m];
@@ -471,7 +471,8 @@ int main(int argc, char** argv)
     table << "\n### The literal frame\n\n"
           << "Every side does the whole work: clear the back buffer, the keyed logo (SDL2 with `SDL_RLEACCEL`), "
              "the orbiter, a copy of the whole back buffer onto the screen; \"memset+memcpy\" clears and copies "
-             "the same bytes. A frame pair fits in the last-level cache (" << (cache.last_level >> 20)
+             "the same bytes (the sprites' rows copied whole, without a key). A frame pair fits in the "
+             "last-level cache (" << (cache.last_level >> 20)
           << " MiB) or is memory-bound, which sets the goals against SDL2 and pixman. Microseconds per frame; "
              "the ratios are speeds, ours over theirs.\n\n"
           << "| mode | frame pair | our kernels | memset+memcpy | SDL2 | pixman | ours / memset+memcpy | ours / SDL2 | "

@@ -262,12 +262,29 @@ double kernels_scene_fps(const Mode& mode, const Assets& assets, double seconds)
     });
 }
 
-double limit_fps(const Mode& mode, double seconds)
+double limit_fps(const Mode& mode, const Assets& assets, double seconds)
 {
-    size_t bytes = size_t(mode.width) * size_t(mode.height) * size_t(mode.bits / 8);
+    px::Format format = px_format(mode.bits);
+    ptrdiff_t pitch = px::aligned_pitch(mode.width, format);
+    size_t bytes = size_t(pitch) * size_t(mode.height);
     Memory back(bytes), primary(bytes);
-    return rate(seconds, [&](int) {
+    Picture logo(assets.logo(), format), orbiter(assets.orbiter(), format);
+    const int bpp = px::bytes_per_pixel(format);
+    // The sprites' rows as plain copies: the bytes the scene moves, without a key.
+    auto copy_rows = [&](const px::Canvas& from, Point at) {
+        px::Rect r;
+        Point to;
+        if (!clip(mode, at, from.width, from.height, r, to))
+            return;
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(back.get() + ptrdiff_t(to.y + y - r.top) * pitch + ptrdiff_t(to.x) * bpp,
+                        from.row(y) + ptrdiff_t(r.left) * bpp, size_t(r.width()) * size_t(bpp));
+    };
+    Point at = logo_at(mode);
+    return rate(seconds, [&](int i) {
         std::memset(back.get(), 0, bytes);
+        copy_rows(logo.canvas, at);
+        copy_rows(orbiter.canvas, orbiter_at(mode, i));
         std::memcpy(primary.get(), back.get(), bytes);
         // Keeps the compiler from dropping stores nobody reads.
         asm volatile("" : : "r"(back.get()), "r"(primary.get()) : "memory");

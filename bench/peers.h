@@ -1,6 +1,7 @@
 // The demo's frame drawn in-process by the peers the platform is compared with: SDL2 software
-// surfaces, pixman, our own kernels without the program around them, and the limit of the
-// memory traffic itself (memset and memcpy of one frame).
+// surfaces, pixman, our own kernels without the program around them, the limit of the
+// memory traffic itself (memset and memcpy of the same bytes), and what must change: the
+// damage limit and SDL2 redrawing only the sprites.
 #pragma once
 
 #include <string>
@@ -40,7 +41,9 @@ private:
 double sdl_scene_fps(const Mode& mode, const Assets& assets, double seconds);
 double pixman_scene_fps(const Mode& mode, const Assets& assets, double seconds);
 double kernels_scene_fps(const Mode& mode, const Assets& assets, double seconds);
-double limit_fps(const Mode& mode, double seconds);
+// memset and memcpy of the bytes the literal frame moves: the clear, the sprites' rows, the
+// whole present.
+double limit_fps(const Mode& mode, const Assets& assets, double seconds);
 
 // Frames per second of the scene drawn by what must change only: the damage limit (plain C,
 // damage_limit.c) writes the pixels that differ from what the target held, onto the screen

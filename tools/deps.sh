@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Usage: tools/deps.sh run|test|arm64
+# Usage: tools/deps.sh run|test|arm64|web
 # Installs with apt-get what the target needs and is missing, and says nothing when all of it
 # is there. `run` is what building and starting the demo takes; `test` adds the test, bench,
 # sanitizer and fuzz tools; `arm64` what building the pixel kernels' tests for 64-bit Arm and
-# running them under qemu takes. Where apt-get is missing it names the packages and stops, so a
+# running them under qemu takes; `web` the browser build's compiler and the browser its test
+# drives. Where apt-get is missing it names the packages and stops, so a
 # person on another system knows what to install with their own package manager.
 set -euo pipefail
 
@@ -43,12 +44,17 @@ arm64_packages=(
   "googletest                file:/usr/src/googletest/CMakeLists.txt"
   "libhwy-dev                file:/usr/include/hwy/highway.h"
 )
+web_packages=(
+  "emscripten         cmd:emcc"
+  "chromium           cmd:chromium"
+)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
   arm64) wanted=("${arm64_packages[@]}") ;;
-  *) echo "usage: $0 run|test|arm64" >&2; exit 2 ;;
+  web) wanted=("${web_packages[@]}") ;;
+  *) echo "usage: $0 run|test|arm64|web" >&2; exit 2 ;;
 esac
 
 present() { # PACKAGE PROBE

@@ -1,6 +1,9 @@
 // The current host and the frame counter.
 #include "w32/host.h"
 
+#include <chrono>
+#include <thread>
+
 namespace host {
 
 namespace {
@@ -27,6 +30,8 @@ Host& current()
     }
     return *s.host;
 }
+
+void Host::sleep_until(std::chrono::steady_clock::time_point when) { std::this_thread::sleep_until(when); }
 
 void install(std::unique_ptr<Host> host) { state().host = std::move(host); }
 

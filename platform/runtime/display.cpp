@@ -3,12 +3,12 @@
 
 #include "pixels/kernels.h"
 #include "runtime/rt.h"
+#include "w32/host.h"
 
 #include <algorithm>
 #include <chrono>
 #include <limits>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 namespace rt {
@@ -233,7 +233,7 @@ void wait_until_ms(uint64_t ms)
     }
     // To the millisecond itself, not to a whole number of them from a truncated now.
     if (ms > now_ms())
-        std::this_thread::sleep_until(m.start + std::chrono::milliseconds(ms - 1000));
+        host::current().sleep_until(m.start + std::chrono::milliseconds(ms - 1000));
 }
 
 void use_virtual_clock(bool virtual_clock) { the_machine().virtual_clock = virtual_clock; }

@@ -24,7 +24,7 @@ const char* handle_kind_name(HandleKind kind)
 HandleKind kind_of_handle(const void* handle)
 {
     uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-    if (value >> 32)
+    if (uint64_t(value) >> 32)
         return static_cast<HandleKind>(0);
     unsigned kind = (value >> 24) & 0x7F;
     if (kind < static_cast<unsigned>(HandleKind::Window) || kind > static_cast<unsigned>(HandleKind::Icon)

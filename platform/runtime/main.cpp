@@ -37,6 +37,15 @@ bool start_host()
 {
     const rt::Settings& settings = rt::settings();
     std::string error;
+    if (settings.host == "web") {
+        auto page = host::make_web(error);
+        if (page) {
+            rt::use_virtual_clock(false);
+            host::install(std::move(page));
+            return true;
+        }
+        std::fprintf(stderr, "w32: the web host could not start (%s); running headless\n", error.c_str());
+    }
     if (settings.host == "sdl") {
         auto window = host::make_sdl(error);
         if (window) {
@@ -79,5 +88,7 @@ int main()
         return 2;
     rt::start_process();
     static char s_command_line[] = "";
-    return WinMain(s_instance, nullptr, s_command_line, SW_SHOWDEFAULT);
+    // exit rather than return: in the browser main's stack has been suspended and resumed
+    // by then, and only exit still hands the code to the page.
+    std::exit(WinMain(s_instance, nullptr, s_command_line, SW_SHOWDEFAULT));
 }

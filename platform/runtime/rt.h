@@ -132,7 +132,7 @@ public:
     T* find(const void* handle) const
     {
         uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-        if (value >> 32 || ((value >> 24) & 0x7F) != static_cast<uintptr_t>(m_kind))
+        if (uint64_t(value) >> 32 || ((value >> 24) & 0x7F) != static_cast<uintptr_t>(m_kind))
             return nullptr;
         size_t slot = (value & 0xFFFF);
         if (slot == 0 || slot > m_slots.size())

@@ -207,7 +207,7 @@ bool load_settings_from_environment()
     bool reachable = (display_env && *display_env) || (wayland_env && *wayland_env);
     s.host = reachable ? "sdl" : "headless";
     s.host_given = std::getenv("W32_HOST") != nullptr;
-    if (!read_choice("W32_HOST", { "headless", "sdl" }, "'headless' or 'sdl'", s.host))
+    if (!read_choice("W32_HOST", { "headless", "sdl", "web" }, "'headless', 'sdl' or 'web'", s.host))
         return false;
     if (const char* v = std::getenv("W32_DISPLAY")) {
         std::string error;

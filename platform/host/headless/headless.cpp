@@ -24,4 +24,12 @@ std::unique_ptr<Host> make_headless(const std::string& script_path, std::string&
     return host;
 }
 
+#ifndef W32_HAVE_WEB
+std::unique_ptr<Host> make_web(std::string& error)
+{
+    error = "this build is not for the browser";
+    return nullptr;
+}
+#endif
+
 }

@@ -3,6 +3,7 @@
 // USER pumps the host inside every call that waits for messages.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ public:
     virtual void set_title(const std::string& title) { (void)title; }
     // Called when the run ends normally, so the host can close its window and finish its files.
     virtual void shut_down() {}
+    // Lets real time pass until `when` (the real clock's waits); the web host keeps the page
+    // running meanwhile.
+    virtual void sleep_until(std::chrono::steady_clock::time_point when);
 };
 
 // The host of this process; a headless host until start-up installs another.
@@ -69,6 +73,8 @@ void install(std::unique_ptr<Host> host);
 std::unique_ptr<Host> make_headless(const std::string& script_path, std::string& error);
 // Null with `error` set when SDL cannot start video.
 std::unique_ptr<Host> make_sdl(std::string& error);
+// The page's canvas and input; null with `error` set in a build that is not for the browser.
+std::unique_ptr<Host> make_web(std::string& error);
 
 // Frames presented since start, counted by DirectDraw.
 uint64_t frames_presented();
