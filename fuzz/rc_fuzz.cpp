@@ -9,8 +9,8 @@
 #include "rc/rc_compiler.h"
 #include "template_writer.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <tuple>
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // One of the two files, less its file header.
             auto is_tail = [&](const std::string& file) {
                 return file.size() >= 14 && resource.data.size() == file.size() - 14 &&
-                       std::equal(resource.data.begin(), resource.data.end(), file.begin() + 14);
+                       std::memcmp(resource.data.data(), file.data() + 14, resource.data.size()) == 0;
             };
             if (resource.data.size() < 12 || !(is_tail(script) || is_tail(header)))
                 __builtin_trap();
