@@ -27,6 +27,10 @@ echo "== whole frame"
     --rounds "${BENCH_ROUNDS:-5}" --seconds "${BENCH_SECONDS:-0.5}" --frames "${BENCH_FRAMES:-20000}" --readme "$root/bench/README.md"
 
 echo
+echo "== the demo's frame in the browser beside the native headless frame"
+bash "$root/bench/web_frame.sh" "$build"
+
+echo
 echo "== the window: pacing at 60 Hz and main-thread time per picture shown"
 if command -v Xvfb > /dev/null && command -v xvfb-run > /dev/null; then
     # A goal missed is reported, as the other goals are, without ending the benchmarks.

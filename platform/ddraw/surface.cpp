@@ -486,7 +486,10 @@ HRESULT Surface::Unlock(LPVOID data)
     if (visible())
         rt::display().note_change();
     // The memory of a surface lost while it was locked is not what the program wrote into.
-    return call.hresult(m_lost || call.fault_requested() ? DDERR_SURFACELOST : DD_OK);
+    // The switch is consulted even for a lost surface, so that a fault asked for there is
+    // taken (and traced as such) although the answer would be the same.
+    bool fault = call.fault_requested();
+    return call.hresult(m_lost || fault ? DDERR_SURFACELOST : DD_OK);
 }
 
 HRESULT Surface::GetDC(HDC* dc)
@@ -531,7 +534,10 @@ HRESULT Surface::ReleaseDC(HDC dc)
     m_dc = nullptr;
     if (visible())
         rt::display().note_change();
-    return call.hresult(m_lost || call.fault_requested() ? DDERR_SURFACELOST : DD_OK);
+    // The switch is consulted even for a lost surface, so that a fault asked for there is
+    // taken (and traced as such) although the answer would be the same.
+    bool fault = call.fault_requested();
+    return call.hresult(m_lost || fault ? DDERR_SURFACELOST : DD_OK);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -543,7 +549,10 @@ HRESULT Surface::IsLost()
 
     if (released())
         return call.hresult(misuse("IDirectDrawSurface::IsLost"));
-    return call.hresult(m_lost || call.fault_requested() ? DDERR_SURFACELOST : DD_OK);
+    // The switch is consulted even for a lost surface, so that a fault asked for there is
+    // taken (and traced as such) although the answer would be the same.
+    bool fault = call.fault_requested();
+    return call.hresult(m_lost || fault ? DDERR_SURFACELOST : DD_OK);
 }
 
 HRESULT Surface::Restore()

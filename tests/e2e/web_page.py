@@ -6,8 +6,8 @@
 Serves SITE_DIR on 127.0.0.1 (a free port) with the files of OUT_DIR under /run/, loads
 index.html?QUERY in headless Chromium, drives it through the DevTools protocol and waits for
 the program to end. Writes into OUT_DIR: every PNG the run left in its file system, stderr.txt
-(the program's standard error), status.txt (its exit code) and frames.txt (milliseconds
-between animation frames). With --keys, FILE holds browser input to dispatch as the page's
+(the program's standard error), status.txt (its exit code), frames.txt (milliseconds
+between animation frames) and run-ms.txt (milliseconds from main to exit). With --keys, FILE holds browser input to dispatch as the page's
 own keyboard and mouse events, one per line, once the page runs:
     key CODE            press and release (CODE as KeyboardEvent.code: F10, ArrowDown, Enter)
     click X Y           a left click on screen pixel (X, Y), wherever the canvas shows it
@@ -172,7 +172,7 @@ def page_socket(port):
     raise RuntimeError('Chromium shows no page')
 
 
-STATE = 'JSON.stringify({started: skelvane.started, done: skelvane.done, frames: skelvane.frameMs.length})'
+STATE = 'JSON.stringify({started: skelvane.started, done: skelvane.done, frames: skelvane.frames})'
 
 
 def wait_for(tools, test, what, seconds=RUN_SECONDS):
@@ -255,11 +255,13 @@ def collect(tools, out):
         with open(os.path.join(out, name), 'wb') as f:
             f.write(base64.b64decode(encoded))
     result = json.loads(tools.evaluate(
-        'JSON.stringify({code: skelvane.exitCode, stderr: skelvane.stderr, frames: skelvane.frameMs})'))
+        'JSON.stringify({code: skelvane.exitCode, stderr: skelvane.stderr, frames: skelvane.frameMs, ms: skelvane.runMs})'))
     with open(os.path.join(out, 'stderr.txt'), 'w') as f:
         f.write(''.join(line + '\n' for line in result['stderr']))
     with open(os.path.join(out, 'status.txt'), 'w') as f:
         f.write(f'{result["code"]}\n')
+    with open(os.path.join(out, 'run-ms.txt'), 'w') as f:
+        f.write(f'{result["ms"]:.3f}\n')
     with open(os.path.join(out, 'frames.txt'), 'w') as f:
         f.write(''.join(f'{ms:.3f}\n' for ms in result['frames']))
 

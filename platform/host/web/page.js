@@ -16,7 +16,7 @@
   const query = new URLSearchParams(window.location.search);
 
   // What a test reads back through the DevTools protocol: the outcome and standard error.
-  const run = { started: false, done: false, exitCode: null, stderr: [], frames: 0, frameMs: [] };
+  const run = { started: false, done: false, exitCode: null, stderr: [], frames: 0, frameMs: [], runMs: 0 };
   window.skelvane = run;
 
   // Host event kinds and buttons, as host.h numbers them.
@@ -124,7 +124,9 @@
   // this refresh go on.
   function verticalBlank(now) {
     if (run.started && !run.done) {
-      if (lastBlank)
+      ++run.frames;
+      // The first refreshes' intervals, for a test or benchmark to look at; bounded.
+      if (lastBlank && run.frameMs.length < 10000)
         run.frameMs.push(now - lastBlank);
       lastBlank = now;
       Module._w32_web_vertical_blank();
@@ -265,9 +267,11 @@
         say('running');
         canvas.focus();
         window.requestAnimationFrame(verticalBlank);
+        run.startMs = performance.now();
         Module.callMain([]);
       },
       onExit(code) {
+        run.runMs = performance.now() - run.startMs;
         run.done = true;
         run.exitCode = code;
         say('the program ended with exit code ' + code);
