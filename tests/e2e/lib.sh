@@ -10,7 +10,8 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/skelvane-e2e.XXXXXX")
 # CTest reports it as skipped (77), not as passed.
 finish() {
   local status=$?
-  rm -rf "$WORK"
+  stop_background
+  if [ -n "${SKELVANE_E2E_KEEP:-}" ]; then echo "kept $WORK" >&2; else rm -rf "$WORK"; fi
   if [ "$status" = 0 ] && [ -n "${PICTURES_NOT_COMPARED:-}" ]; then
     echo "skipped: no $REFERENCE_FONT, so${PICTURES_NOT_COMPARED} were not compared"
     exit 77
@@ -18,6 +19,53 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
+
+# What a script starts in the background: the program and a virtual X server, stopped when
+# the script ends (the program with STOP_SIGNAL).
+PROGRAM=
+XVFB=
+STOP_SIGNAL=TERM
+stop_background() {
+  if [ -n "$PROGRAM" ]; then kill -"$STOP_SIGNAL" "$PROGRAM" 2> /dev/null || true; fi
+  if [ -n "$XVFB" ]; then kill "$XVFB" 2> /dev/null || true; fi
+  wait 2> /dev/null || true
+}
+
+# start_xvfb SCREEN: a virtual X server of its own (Xvfb picks a free display and writes its
+# number once it accepts clients), with DISPLAY exported; false when it does not start.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3> display.txt 2> xvfb.txt &
+  XVFB=$!
+  for _ in $(seq 100); do
+    [ -s display.txt ] && break
+    kill -0 "$XVFB" 2> /dev/null || break
+    sleep 0.1
+  done
+  [ -s display.txt ] || return 1
+  export DISPLAY=":$(head -n 1 display.txt)"
+}
+
+# needs_x SCREEN: the window tests' X server and the X tools that drive and look at it, or
+# the test is skipped (77).
+needs_x() {
+  for tool in Xvfb xdotool import compare convert identify; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+  start_xvfb "$1" || { echo "skipped: Xvfb did not start: $(tail -n 3 xvfb.txt)"; exit 77; }
+}
+
+# wait_until SECONDS WHAT COMMAND...: retries COMMAND every 0.1 s; fails naming WHAT.
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  local tries=$((seconds * 10))
+  until "$@" 2> /dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "timed out after ${seconds} s waiting for $what"
+    [ -z "$PROGRAM" ] || kill -0 "$PROGRAM" 2> /dev/null || fail "the program ended while waiting for $what"
+    sleep 0.1
+  done
+}
 cd "$WORK"
 
 fail() {

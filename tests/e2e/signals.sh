@@ -6,14 +6,8 @@
 source "$(dirname "$0")/lib.sh" "$@"
 with_bitmaps
 
-PROGRAM=
-cleanup() {
-  if [ -n "$PROGRAM" ]; then kill -KILL "$PROGRAM" 2> /dev/null || true; fi
-  if [ -n "${XVFB:-}" ]; then kill "$XVFB" 2> /dev/null || true; fi
-  wait 2> /dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+# A program still running at the end is stopped at once: a signal is what it is tested with.
+STOP_SIGNAL=KILL
 
 # start_program SCRIPT [VAR=VALUE...]: the program in the background, running SCRIPT, whose
 # first picture a.png tells that it is running; no 'close' ends it.
@@ -86,15 +80,7 @@ grep -q '^IDirectDrawSurface::Blt(' trace.txt || fail "W32_TIMEOUT: the trace lo
 
 # The window host's recording is written at the end, which a signal must still reach.
 if command -v Xvfb > /dev/null && command -v xdotool > /dev/null; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> display.txt 2> xvfb.txt &
-  XVFB=$!
-  for _ in $(seq 100); do
-    [ -s display.txt ] && break
-    kill -0 "$XVFB" 2> /dev/null || break
-    sleep 0.1
-  done
-  if [ -s display.txt ]; then
-    export DISPLAY=":$(head -n 1 display.txt)"
+  if start_xvfb 1280x1024x24; then
     start_program $'frames 2\nshot a.png' W32_HOST=sdl W32_RECORD=record.txt
     WINDOW=
     until [ -n "$WINDOW" ]; do

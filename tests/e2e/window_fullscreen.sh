@@ -5,41 +5,7 @@
 # Exit code 77 (skipped) when there is no virtual X server or X tool to drive it.
 source "$(dirname "$0")/lib.sh" "$@"
 
-for tool in Xvfb xdotool import compare convert identify; do
-  command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-XVFB=
-PROGRAM=
-cleanup() {
-  if [ -n "$PROGRAM" ]; then kill "$PROGRAM" 2> /dev/null || true; fi
-  if [ -n "$XVFB" ]; then kill "$XVFB" 2> /dev/null || true; fi
-  wait 2> /dev/null || true
-  if [ -n "${SKELVANE_E2E_KEEP:-}" ]; then echo "kept $WORK" >&2; else rm -rf "$WORK"; fi
-}
-trap cleanup EXIT
-
-wait_until() {
-  local seconds=$1 what=$2
-  shift 2
-  local tries=$((seconds * 10))
-  until "$@" 2> /dev/null; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "timed out after ${seconds} s waiting for $what"
-    [ -z "$PROGRAM" ] || kill -0 "$PROGRAM" 2> /dev/null || fail "the program ended while waiting for $what"
-    sleep 0.1
-  done
-}
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> display.txt 2> xvfb.txt &
-XVFB=$!
-for _ in $(seq 100); do
-  [ -s display.txt ] && break
-  kill -0 "$XVFB" 2> /dev/null || break
-  sleep 0.1
-done
-[ -s display.txt ] || { echo "skipped: Xvfb did not start: $(tail -n 3 xvfb.txt)"; exit 77; }
-export DISPLAY=":$(head -n 1 display.txt)"
+needs_x 1280x1024x24
 with_bitmaps
 
 geometry() { xdotool getwindowgeometry "$WINDOW" | awk '/Position/ { split($2, p, ","); x = p[1]; y = p[2] } /Geometry/ { print x, y, $2 }'; }

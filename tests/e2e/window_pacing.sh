@@ -10,26 +10,8 @@
 # Exit code 77 (skipped) when there is no virtual X server.
 source "$(dirname "$0")/lib.sh" "$@"
 
-command -v Xvfb > /dev/null || { echo "skipped: Xvfb is not installed"; exit 77; }
-
-XVFB=
-cleanup() {
-  if [ -n "$XVFB" ]; then kill "$XVFB" 2> /dev/null || true; fi
-  wait 2> /dev/null || true
-  if [ -n "${SKELVANE_E2E_KEEP:-}" ]; then echo "kept $WORK" >&2; else rm -rf "$WORK"; fi
-}
-trap cleanup EXIT
-
 # 640x480 fits the 800x600 desktop once: the host scales nothing.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3> display.txt 2> xvfb.txt &
-XVFB=$!
-for _ in $(seq 100); do
-  [ -s display.txt ] && break
-  kill -0 "$XVFB" 2> /dev/null || break
-  sleep 0.1
-done
-[ -s display.txt ] || { echo "skipped: Xvfb did not start: $(tail -n 3 xvfb.txt)"; exit 77; }
-export DISPLAY=":$(head -n 1 display.txt)"
+needs_x 800x600x24
 
 with_bitmaps
 # Each script command has 10 s: ten seconds of frames are asked for in two steps.
