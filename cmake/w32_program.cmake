@@ -1,3 +1,19 @@
+# w32_api_folder(FOLDER): the API as a program sees it, a folder holding only the API's
+# headers (windows.h, ddraw.h and their like), each a link to its original so edits show at
+# once, and an interface target w32_api whose include path is that folder. The platform's own
+# headers in platform/include/w32 are not in it.
+function(w32_api_folder folder)
+  file(REMOVE_RECURSE ${folder})
+  file(MAKE_DIRECTORY ${folder})
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/include/*.h)
+  foreach(header ${headers})
+    get_filename_component(name ${header} NAME)
+    file(CREATE_LINK ${header} ${folder}/${name} SYMBOLIC)
+  endforeach()
+  add_library(w32_api INTERFACE)
+  target_include_directories(w32_api INTERFACE ${folder})
+endfunction()
+
 # w32_add_program(NAME SOURCES file... [RESOURCES script.rc] [INCLUDES dir...])
 #
 # Builds a program written for Windows against the platform: its sources see the API's

@@ -42,9 +42,13 @@ target_compile_options(w32 PRIVATE ${WARNINGS})
 target_compile_definitions(w32 PRIVATE W32_HAVE_WEB=1)
 target_link_libraries(w32 PUBLIC w32px)
 
+# The program sees the API's headers alone, as in the native build.
+include(${CMAKE_SOURCE_DIR}/cmake/w32_program.cmake)
+w32_api_folder(${CMAKE_BINARY_DIR}/w32-api)
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS app/*.cpp display/*.cpp sprites/*.cpp dialogs/*.cpp)
 add_library(skelvane_app STATIC ${APP_SOURCES})
-target_include_directories(skelvane_app PUBLIC platform/include res app display sprites dialogs)
+target_include_directories(skelvane_app PRIVATE res app display sprites dialogs)
+target_link_libraries(skelvane_app PRIVATE w32_api)
 target_compile_options(skelvane_app PRIVATE ${WARNINGS} -fno-exceptions)
 
 # Asyncify lets the program's blocking loops wait inside the browser's event loop (page.js
