@@ -1,5 +1,6 @@
 #include "host/png_writer.h"
 
+#include "host/png_pixels.h"
 #include "host/replace_file.h"
 #include "pixels/kernels.h"
 
@@ -11,38 +12,15 @@ namespace host {
 
 namespace {
 
-// Larger pictures than this are no screenshot and would only exhaust memory.
-constexpr uint32_t max_side = 1 << 15;
 constexpr uint64_t max_pixels = uint64_t(1) << 26;
-
-bool fail(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-    return false;
-}
 
 }
 
 bool write_png(const char* path, const px::Canvas& canvas, std::string* error)
 {
-    if (!path || !*path)
-        return fail(error, "no file name for the PNG");
-    if (!canvas.bits || canvas.width <= 0 || canvas.height <= 0
-        || uint32_t(canvas.width) > max_side || uint32_t(canvas.height) > max_side)
-        return fail(error, "cannot write an empty or oversized canvas to " + std::string(path));
-    if (canvas.pitch < ptrdiff_t(canvas.width) * px::bytes_per_pixel(canvas.format))
-        return fail(error, "canvas rows are shorter than its width, not written to " + std::string(path));
-
-    std::vector<uint8_t> rgb(size_t(canvas.width) * size_t(canvas.height) * 3);
-    uint8_t* out = rgb.data();
-    for (int y = 0; y < canvas.height; ++y)
-        for (int x = 0; x < canvas.width; ++x) {
-            uint32_t colorref = px::to_colorref(canvas.format, canvas.palette, px::read_pixel(canvas, x, y));
-            *out++ = uint8_t(colorref);
-            *out++ = uint8_t(colorref >> 8);
-            *out++ = uint8_t(colorref >> 16);
-        }
+    std::vector<uint8_t> rgb;
+    if (!png_rgb_rows(path, canvas, 0, rgb, error))
+        return false;
 
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
@@ -67,16 +45,16 @@ bool read_png(const char* path, int& width, int& height, std::vector<uint32_t>& 
     height = 0;
     rgb.clear();
     if (!path || !*path)
-        return fail(error, "no file name for the PNG");
+        return png_failure(error, "no file name for the PNG");
 
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path))
-        return fail(error, "cannot read " + std::string(path) + ": " + image.message);
-    if (image.width == 0 || image.height == 0 || image.width > max_side || image.height > max_side
+        return png_failure(error, "cannot read " + std::string(path) + ": " + image.message);
+    if (image.width == 0 || image.height == 0 || image.width > max_png_side || image.height > max_png_side
         || uint64_t(image.width) * image.height > max_pixels) {
         png_image_free(&image);
-        return fail(error, "PNG " + std::string(path) + " is too large");
+        return png_failure(error, "PNG " + std::string(path) + " is too large");
     }
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
@@ -85,7 +63,7 @@ bool read_png(const char* path, int& width, int& height, std::vector<uint32_t>& 
     if (!png_image_finish_read(&image, &black, bytes.data(), 0, nullptr)) {
         std::string message = image.message;
         png_image_free(&image);
-        return fail(error, "cannot read " + std::string(path) + ": " + message);
+        return png_failure(error, "cannot read " + std::string(path) + ": " + message);
     }
     width = int(image.width);
     height = int(image.height);

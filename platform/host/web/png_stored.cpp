@@ -3,6 +3,8 @@
 // system, from where page.js hands them out.
 #include "host/png_writer.h"
 
+#include "host/png_pixels.h"
+
 #include "pixels/kernels.h"
 
 #include <algorithm>
@@ -12,15 +14,6 @@
 namespace host {
 
 namespace {
-
-constexpr uint32_t max_side = 1 << 15;
-
-bool fail(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-    return false;
-}
 
 uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc = 0)
 {
@@ -59,26 +52,10 @@ void chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint
 
 bool write_png(const char* path, const px::Canvas& canvas, std::string* error)
 {
-    if (!path || !*path)
-        return fail(error, "no file name for the PNG");
-    if (!canvas.bits || canvas.width <= 0 || canvas.height <= 0
-        || uint32_t(canvas.width) > max_side || uint32_t(canvas.height) > max_side)
-        return fail(error, "cannot write an empty or oversized canvas to " + std::string(path));
-    if (canvas.pitch < ptrdiff_t(canvas.width) * px::bytes_per_pixel(canvas.format))
-        return fail(error, "canvas rows are shorter than its width, not written to " + std::string(path));
-
     // Each row: filter type 0, then the pixels as R, G, B.
     std::vector<uint8_t> raw;
-    raw.reserve((size_t(canvas.width) * 3 + 1) * size_t(canvas.height));
-    for (int y = 0; y < canvas.height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < canvas.width; ++x) {
-            uint32_t colorref = px::to_colorref(canvas.format, canvas.palette, px::read_pixel(canvas, x, y));
-            raw.push_back(uint8_t(colorref));
-            raw.push_back(uint8_t(colorref >> 8));
-            raw.push_back(uint8_t(colorref >> 16));
-        }
-    }
+    if (!png_rgb_rows(path, canvas, 1, raw, error))
+        return false;
 
     std::vector<uint8_t> deflated { 0x78, 0x01 };
     const size_t block = 65535;
@@ -109,11 +86,11 @@ bool write_png(const char* path, const px::Canvas& canvas, std::string* error)
 
     std::FILE* file = std::fopen(path, "wb");
     if (!file)
-        return fail(error, "cannot create " + std::string(path));
+        return png_failure(error, "cannot create " + std::string(path));
     bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     if (std::fclose(file) != 0 || !written) {
         std::remove(path);
-        return fail(error, "cannot write " + std::string(path));
+        return png_failure(error, "cannot write " + std::string(path));
     }
     return true;
 }
@@ -123,7 +100,7 @@ bool read_png(const char* path, int& width, int& height, std::vector<uint32_t>& 
     width = 0;
     height = 0;
     rgb.clear();
-    return fail(error, "cannot read " + std::string(path ? path : "") + ": the browser build reads no PNG");
+    return png_failure(error, "cannot read " + std::string(path ? path : "") + ": the browser build reads no PNG");
 }
 
 }
