@@ -157,20 +157,23 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, voi
 
 namespace {
 
-// The part of the colour table of the DIB section selected into a memory DC that a call
-// from `start` for `count` entries reaches: only sections of 8 bits or fewer have a table.
-// Null with `reached` 0 when there is none; `valid_dc` false for a handle that is no DC.
-Bitmap* color_table(HDC hdc, UINT start, UINT count, bool& valid_dc, UINT& reached)
+// Get and SetDIBColorTable alike: on the colour table of the DIB section selected into a
+// memory DC (only sections of 8 bits or fewer have one), `move(bitmap, i)` for each entry i
+// from `start` up to `count` of them that the table holds; the result is how many it moved.
+template <class Call, class Move>
+UINT on_color_table(Call& call, HDC hdc, UINT start, UINT count, const void* colors, Move move)
 {
-    reached = 0;
     Dc* dc = find_dc(hdc);
-    valid_dc = dc != nullptr;
-    Bitmap* bitmap = dc ? dc->bitmap : nullptr;
-    if (!bitmap || !bitmap->dib_section || bitmap->canvas.format != px::Format::Index8)
-        return nullptr;
+    if (!dc)
+        return call.fail(0u, ERROR_INVALID_HANDLE);
+    Bitmap* bitmap = dc->bitmap;
+    if (!colors || !bitmap || !bitmap->dib_section || bitmap->canvas.format != px::Format::Index8)
+        return call.result(0u);
     UINT available = static_cast<UINT>(bitmap->palette_count);
-    reached = start >= available ? 0 : std::min(count, available - start);
-    return bitmap;
+    UINT moved = start >= available ? 0 : std::min(count, available - start);
+    for (UINT i = 0; i < moved; ++i)
+        move(*bitmap, i);
+    return call.result(moved);
 }
 
 }
@@ -179,33 +182,18 @@ UINT WINAPI GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors)
 {
     rt::CallTrace call("GetDIBColorTable", hdc, start, count, static_cast<const void*>(colors));
 
-    bool valid_dc = false;
-    UINT copied = 0;
-    Bitmap* bitmap = color_table(hdc, start, count, valid_dc, copied);
-    if (!valid_dc)
-        return call.fail(0u, ERROR_INVALID_HANDLE);
-    if (!bitmap || !colors)
-        return call.result(0u);
-    for (UINT i = 0; i < copied; ++i) {
-        uint32_t c = bitmap->palette.colors[start + i];
+    return on_color_table(call, hdc, start, count, colors, [&](const Bitmap& bitmap, UINT i) {
+        uint32_t c = bitmap.palette.colors[start + i];
         colors[i] = RGBQUAD { static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0 };
-    }
-    return call.result(copied);
+    });
 }
 
 UINT WINAPI SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors)
 {
     rt::CallTrace call("SetDIBColorTable", hdc, start, count, static_cast<const void*>(colors));
 
-    bool valid_dc = false;
-    UINT copied = 0;
-    Bitmap* bitmap = color_table(hdc, start, count, valid_dc, copied);
-    if (!valid_dc)
-        return call.fail(0u, ERROR_INVALID_HANDLE);
-    if (!bitmap || !colors)
-        return call.result(0u);
-    for (UINT i = 0; i < copied; ++i)
-        bitmap->palette.colors[start + i] = uint32_t { colors[i].rgbRed } << 16 | uint32_t { colors[i].rgbGreen } << 8
+    return on_color_table(call, hdc, start, count, colors, [&](Bitmap& bitmap, UINT i) {
+        bitmap.palette.colors[start + i] = uint32_t { colors[i].rgbRed } << 16 | uint32_t { colors[i].rgbGreen } << 8
             | colors[i].rgbBlue;
-    return call.result(copied);
+    });
 }
