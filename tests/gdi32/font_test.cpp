@@ -144,8 +144,8 @@ TEST_P(FontDraw, SetsPixelsOnlyInsideTheClipAndTheSameEveryTime)
     const px::Rect clip { 12, 3, 100, 12 };
     TestCanvas first(160, 20, format, background);
     TestCanvas second(160, 20, format, background);
-    gdi::draw_text(first.canvas, clip, 4, 1, face, glugga, glugga_length, 0x00000080);
-    gdi::draw_text(second.canvas, clip, 4, 1, face, glugga, glugga_length, 0x00000080);
+    gdi::draw_text(first.canvas, clip, 4, 1, face, glugga, glugga_length, ink);
+    gdi::draw_text(second.canvas, clip, 4, 1, face, glugga, glugga_length, ink);
 
     EXPECT_EQ(first.memory, second.memory);
     int inside = first.count(ink, clip);
@@ -157,7 +157,7 @@ TEST_P(FontDraw, SetsPixelsOnlyInsideTheClipAndTheSameEveryTime)
 
     // Unclipped, the same call draws more: the clip really cut something away.
     TestCanvas whole(160, 20, format, background);
-    gdi::draw_text(whole.canvas, whole.canvas.bounds(), 4, 1, face, glugga, glugga_length, 0x00000080);
+    gdi::draw_text(whole.canvas, whole.canvas.bounds(), 4, 1, face, glugga, glugga_length, ink);
     EXPECT_GT(whole.count(ink, whole.canvas.bounds()), inside);
 }
 
