@@ -7,6 +7,7 @@
 //
 // Without Highway (a build that has only the scalar kernels) this file adds nothing.
 #include "pixels/blit_common.h"
+#include "pixels/cpu_targets.h"
 #include "pixels/isa.h"
 
 #include <algorithm>
@@ -668,11 +669,6 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
-#if !defined(PX_HWY_RUNTIME) && HWY_ARCH_ARM_A64 && defined(__linux__)
-#include <sys/auxv.h>
-#include <sys/prctl.h>
-#endif
-
 namespace px {
 
 namespace {
@@ -701,36 +697,11 @@ constexpr Compiled s_compiled[] = {
 #endif
 };
 
-// The instruction sets the processor and the operating system run. libhwy asks the processor
-// where it is linked. Without it (a cross build) Arm's Linux says what it runs in the
-// auxiliary vector; the fixed-width SVE sets also need the vector length they are built for.
-// Elsewhere only the set the compiler was told it may use everywhere is known to run.
-int64_t supported_targets()
-{
-#if defined(PX_HWY_RUNTIME)
-    return hwy::SupportedTargets();
-#elif HWY_ARCH_ARM_A64 && defined(__linux__)
-    const unsigned long hwcap = getauxval(AT_HWCAP), hwcap2 = getauxval(AT_HWCAP2);
-    int64_t targets = HWY_STATIC_TARGET;
-    if ((hwcap & HWCAP_ASIMD) && (hwcap & HWCAP_AES))
-        targets |= HWY_NEON;
-    if (hwcap & HWCAP_SVE) {
-        const int bytes = prctl(PR_SVE_GET_VL) & PR_SVE_VL_LEN_MASK;
-        targets |= HWY_SVE | (bytes == 32 ? HWY_SVE_256 : 0);
-        if (hwcap2 & HWCAP2_SVE2)
-            targets |= HWY_SVE2 | (bytes == 16 ? HWY_SVE2_128 : 0);
-    }
-    return targets;
-#else
-    return HWY_STATIC_TARGET;
-#endif
-}
-
 }
 
 std::vector<Isa> simd_isas()
 {
-    const int64_t supported = supported_targets();
+    const int64_t supported = processor_targets();
     std::vector<Isa> isas;
     for (const Compiled& c : s_compiled)
         if (c.add && (supported & c.target))

@@ -2,10 +2,14 @@
 // random cases: widths 0..67, odd offsets, padded pitches, unaligned starts, guard bytes, and
 // source and destination in one canvas.
 #include "pixel_memory.h"
+#include "pixels/cpu_targets.h"
 #include "pixels/isa.h"
 #include "pixels/keyed_runs.h"
 
 #include <gtest/gtest.h>
+#if defined(PX_TEST_LIBHWY)
+#include <hwy/targets.h>
+#endif
 
 #include <memory>
 #include <optional>
@@ -535,6 +539,15 @@ TEST(KernelSets, AreChosenByName)
     EXPECT_EQ(px::active_isa(), px::runnable_isas().front());
     ASSERT_TRUE(px::select_isa(px::name_of(before), error));
 }
+
+#if defined(PX_TEST_LIBHWY)
+// The platform asks the processor itself which sets it runs; libhwy's own answer is the
+// reference, and a set chosen that the processor lacks would fault on its first kernel.
+TEST(KernelSets, RunWhatLibhwyFindsTheProcessorRuns)
+{
+    EXPECT_EQ(px::processor_targets(), hwy::SupportedTargets());
+}
+#endif
 
 // Every kernel of every instruction set the processor runs against the scalar kernel, the
 // oracle, on wider random cases, once with cached stores and once with streaming ones.

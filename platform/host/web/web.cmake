@@ -31,8 +31,8 @@ file(GLOB W32_SOURCES CONFIGURE_DEPENDS
   platform/user32/*.cpp platform/gdi32/*.cpp platform/ddraw/*.cpp
   platform/runtime/*.cpp platform/host/*.cpp platform/host/headless/*.cpp platform/host/web/*.cpp)
 list(FILTER W32_SOURCES EXCLUDE REGEX "platform/runtime/main\\.cpp$")
-# The browser's glyph source is the table; PNGs are written without libpng.
-list(FILTER W32_SOURCES EXCLUDE REGEX "platform/gdi32/glyphs_freetype\\.cpp$")
+# The browser's glyph source is the table alone; PNGs are written without libpng.
+list(FILTER W32_SOURCES EXCLUDE REGEX "platform/gdi32/glyphs_(freetype|native)\\.cpp$")
 list(FILTER W32_SOURCES EXCLUDE REGEX "platform/host/png_writer\\.cpp$")
 # No window host here: the page is the only screen.
 list(FILTER W32_SOURCES EXCLUDE REGEX "platform/host/window_module\\.cpp$")
