@@ -137,7 +137,8 @@ size_t last_difference(const uint8_t* a, const uint8_t* b, size_t n)
 }
 
 // Adds to `out` where two canvases of one size and format differ inside `area`: the box of
-// the differences in each band of a few rows. Rows that are equal cost one memcmp; a row that
+// the differences in each band of a few rows, a band joined to the one above when that wastes
+// little, as one moving sprite's bands do. Rows that are equal cost one memcmp; a row that
 // differs at its ends, hardly more.
 void add_differences(const px::Canvas& a, const px::Canvas& b, const px::Rect& area, Damage& out)
 {
@@ -145,6 +146,8 @@ void add_differences(const px::Canvas& a, const px::Canvas& b, const px::Rect& a
     const px::Rect screen = a.bounds();
     size_t bytes = size_t(px::bytes_per_pixel(a.format));
     size_t span = size_t(area.width()) * bytes;
+    auto area_of = [](const px::Rect& r) { return int64_t { r.width() } * r.height(); };
+    px::Rect open {};
     for (int top = area.top; top < area.bottom && !out.whole(); top += kBand) {
         int bottom = std::min(top + kBand, area.bottom);
         px::Rect found { area.right, 0, area.left, 0 };
@@ -163,9 +166,20 @@ void add_differences(const px::Canvas& a, const px::Canvas& b, const px::Rect& a
             if (found.right < area.right)
                 found.right = std::max(found.right, area.left + int(last_difference(p, q, span) / bytes) + 1);
         }
-        if (any)
-            out.add(found, screen);
+        if (!any)
+            continue;
+        px::Rect joined = px::bounding(open, found);
+        if (!open.empty() && open.bottom == found.top
+            && (area_of(joined) - area_of(open) - area_of(found)) * 4 <= area_of(open) + area_of(found)) {
+            open = joined;
+            continue;
+        }
+        if (!open.empty())
+            out.add(open, screen);
+        open = found;
     }
+    if (!open.empty())
+        out.add(open, screen);
 }
 
 bool same_shape(const px::Canvas& a, const px::Canvas& b)
