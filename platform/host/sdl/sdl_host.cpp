@@ -281,8 +281,10 @@ void SdlHost::wait_for_input(int ms)
         Clock::time_point now = Clock::now();
         if (now >= deadline)
             return;
-        // Wake for the next picture too, so that what the program draws meanwhile shows.
-        Clock::time_point until = std::min(deadline, std::max(m_next_present, now));
+        // Wake for the next picture too when one waits to be shown: what the program drew
+        // before it waited. Nothing else can change the screen while it waits.
+        bool picture_waiting = m_output_dirty || !rt::display().damage().empty();
+        Clock::time_point until = picture_waiting ? std::min(deadline, std::max(m_next_present, now)) : deadline;
         auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<long long>(slice, 1, 1000)));
     }
