@@ -513,7 +513,7 @@ HRESULT Surface::GetDC(HDC* dc)
     before_change();
     settle();
     m_buffer.stamp = new_stamp();
-    HDC made = gdi::create_canvas_dc(&m_buffer.canvas, POINT { 0, 0 }, {});
+    HDC made = gdi::create_canvas_dc(&m_buffer.canvas, POINT { 0, 0 }, {}, gdi::CanvasOwner::Surface);
     if (!made)
         return call.hresult(DDERR_CANTCREATEDC);
     m_dc = made;

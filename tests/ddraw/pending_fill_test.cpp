@@ -75,6 +75,16 @@ void write_locked(IDirectDrawSurface* surface, int bits, const RECT& r, uint32_t
     ASSERT_EQ(surface->Unlock(nullptr), DD_OK);
 }
 
+// What GDI fills black or white with on the screen: an explicit RGB takes a static colour
+// of an 8-bit display, and these two sit at both ends of its palette.
+uint32_t screen_raw(COLORREF rgb)
+{
+    const px::Canvas& screen = rt::display().gdi_screen();
+    if (screen.format == px::Format::Index8)
+        return rgb == RGB(0, 0, 0) ? 0 : 255;
+    return px::from_colorref(screen.format, nullptr, rgb);
+}
+
 // Where two models differ: how many pixels, and the first.
 std::string difference(const Model& seen, const Model& expected)
 {
@@ -309,7 +319,7 @@ protected:
         uint32_t raw = 0;
         if (held || chance(50)) {
             COLORREF rgb = chance(50) ? RGB(255, 255, 255) : RGB(0, 0, 0);
-            raw = px::from_colorref(rt::display().gdi_screen().format, &rt::display().palette(), rgb);
+            raw = screen_raw(rgb);
             HDC dc = held ? held : GetDC(m_window);
             HBRUSH brush = CreateSolidBrush(rgb);
             RECT client { r.left - m_visible.left, r.top - m_visible.top, r.right - m_visible.left,
@@ -584,7 +594,7 @@ protected:
         FillRect(dc, &r, brush);
         DeleteObject(brush);
         ReleaseDC(nullptr, dc);
-        uint32_t raw = px::from_colorref(rt::display().gdi_screen().format, &rt::display().palette(), rgb);
+        uint32_t raw = screen_raw(rgb);
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
                 target.at(x, y) = raw;
