@@ -17,10 +17,24 @@ add_custom_command(OUTPUT ${GLYPHS_CPP}
   DEPENDS ${SKELVANE_HOST_TOOLS}/skelvane-glyphs
   COMMENT "Rendering the glyph table")
 
+# Every browser that runs WebAssembly SIMD also runs its bulk memory operations: memcpy and
+# memset become memory.copy and memory.fill instead of a loop in the module or a call out
+# to JavaScript for each block.
+add_compile_options(-msimd128 -mbulk-memory)
+add_link_options(-msimd128 -mbulk-memory)
+
 file(GLOB PX_SOURCES CONFIGURE_DEPENDS platform/pixels/*.cpp)
 add_library(w32px STATIC ${PX_SOURCES})
 target_include_directories(w32px PUBLIC platform)
 target_compile_options(w32px PRIVATE ${WARNINGS})
+# The kernels' SIMD128 set through Highway's headers alone, chosen at compile time: there is no
+# processor to ask. A folder holding only Highway keeps the host's other headers away.
+if(EXISTS /usr/include/hwy/highway.h)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/highway)
+  file(CREATE_LINK /usr/include/hwy ${CMAKE_BINARY_DIR}/highway/hwy SYMBOLIC)
+  target_include_directories(w32px SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/highway)
+  target_compile_definitions(w32px PRIVATE HWY_COMPILE_ONLY_STATIC=1)
+endif()
 
 file(GLOB W32_SOURCES CONFIGURE_DEPENDS
   platform/user32/*.cpp platform/gdi32/*.cpp platform/ddraw/*.cpp
@@ -83,3 +97,5 @@ platform_libraries=('$<TARGET_FILE:w32_entry>' '$<TARGET_FILE:w32_platform>' '$<
 web_link_options=(${W32CC_WEB_LINK_OPTIONS})
 site_writer='${WEB_DIR}/site.cmake'
 ")
+
+include(${CMAKE_SOURCE_DIR}/cmake/wasm_tests.cmake)
