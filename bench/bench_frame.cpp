@@ -469,10 +469,11 @@ int main(int argc, char** argv)
                    full_screen[m].sprites);
 
     table << "\n### The literal frame\n\n"
-          << "Every side does the whole work: clear the back buffer, the keyed logo (SDL2 with `SDL_RLEACCEL`), "
-             "the orbiter, a copy of the whole back buffer onto the screen; \"memset+memcpy\" clears and copies "
-             "the same bytes (the sprites' rows copied whole, without a key). A frame pair fits in the "
-             "last-level cache (" << (cache.last_level >> 20)
+          << "Every side does the whole work: clear the back buffer, the keyed logo (SDL2 with `SDL_RLEACCEL`, "
+             "our kernels through the logo's opaque spans, as a surface's keyed blits go), the orbiter, "
+             "a copy of the whole back buffer onto the screen; \"memset+memcpy\" clears and copies the same "
+             "bytes (the sprites' rows copied whole, without a key). A frame pair fits in the last-level cache ("
+          << (cache.last_level >> 20)
           << " MiB) or is memory-bound, which sets the goals against SDL2 and pixman. Microseconds per frame; "
              "the ratios are speeds, ours over theirs.\n\n"
           << "| mode | frame pair | our kernels | memset+memcpy | SDL2 | pixman | ours / memset+memcpy | ours / SDL2 | "

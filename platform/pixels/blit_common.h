@@ -178,6 +178,11 @@ inline uint8_t* align_up(uint8_t* p, size_t alignment)
     return reinterpret_cast<uint8_t*>(a);
 }
 
+inline uint8_t* align_down(uint8_t* p, size_t alignment)
+{
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(alignment - 1));
+}
+
 // Rows of one rectangle that lie back to back in memory can be treated as one long row.
 inline bool contiguous(const Canvas& c, Rect r)
 {
