@@ -407,6 +407,61 @@ void copy_keyed(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s, ui
         keyed_row<Bpp>(to + y * dst.pitch, from + y * src.pitch, s.width(), mask, key);
 }
 
+// A span's bytes as vectors of the widest size that fits, the last overlapping the one before
+// it, so a span of a sprite, mostly short, costs a few moves and no call.
+template <class D>
+HWY_INLINE void move_pair(D d, uint8_t* to, const uint8_t* from, size_t n)
+{
+    const size_t lanes = hn::Lanes(d);
+    const auto head = hn::LoadU(d, from), tail = hn::LoadU(d, from + n - lanes);
+    hn::StoreU(head, d, to);
+    hn::StoreU(tail, d, to + n - lanes);
+}
+
+template <class T>
+HWY_INLINE void move_scalar_pair(uint8_t* to, const uint8_t* from, size_t n)
+{
+    T head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
+HWY_INLINE void move_span(uint8_t* to, const uint8_t* from, size_t n)
+{
+    const hn::CappedTag<uint8_t, 64> d;
+    const size_t lanes = hn::Lanes(d);
+    if (n >= lanes) {
+        size_t i = 0;
+        for (; i + lanes < n; i += lanes)
+            hn::StoreU(hn::LoadU(d, from + i), d, to + i);
+        hn::StoreU(hn::LoadU(d, from + n - lanes), d, to + n - lanes);
+    } else if (lanes > 32 && n >= 32) {
+        move_pair(hn::CappedTag<uint8_t, 32>(), to, from, n);
+    } else if (lanes > 16 && n >= 16) {
+        move_pair(hn::CappedTag<uint8_t, 16>(), to, from, n);
+    } else if (n >= 8) {
+        move_scalar_pair<uint64_t>(to, from, n);
+    } else if (n >= 4) {
+        move_scalar_pair<uint32_t>(to, from, n);
+    } else if (n >= 2) {
+        move_scalar_pair<uint16_t>(to, from, n);
+    } else {
+        *to = *from;
+    }
+}
+
+// Flattened: the loop, shared with the scalar kernel, is not compiled for this instruction set
+// on its own and would call the moves instead of holding them.
+template <int Bpp>
+HWY_FLATTEN void copy_spans(const Canvas& dst, int dx, int dy, const PackedSpans& spans, Rect s)
+{
+    assert(dst.format == spans.format && (s.empty() || inside(dst, { dx, dy, dx + s.width(), dy + s.height() })));
+    assert(bytes_per_pixel(dst.format) == Bpp);
+    detail::copy_spans<Bpp>(dst, dx, dy, spans, s, [](uint8_t* to, const uint8_t* from, size_t n) { move_span(to, from, n); });
+}
+
 // Stretching reads one source pixel per destination pixel at a position from a table. The
 // reads are single loads: a gather is slower than separate loads on many processors. Four-byte
 // pixels are keyed a vector at a time.
@@ -577,6 +632,7 @@ void add_blits(KernelSet& set)
     set.fill = fill<Bpp>;
     set.copy = copy;
     set.copy_keyed = copy_keyed<Bpp>;
+    set.copy_spans = copy_spans<Bpp>;
     set.stretch = stretch<Bpp>;
     set.stretch_part = stretch_part<Bpp>;
 }
