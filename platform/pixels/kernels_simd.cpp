@@ -333,6 +333,49 @@ int keyed_row_three_blocks(uint8_t* to, const uint8_t* from, int width, uint32_t
     return x;
 }
 
+#if HWY_TARGET == HWY_AVX2
+// Keyed rows of three-byte pixels, 32 pixels (three 32-byte vectors) a step, where vectors
+// are wide enough that spreading pixels to lanes would cost more than the bytes. Every byte is
+// held against the key's byte at its place in a pixel; the verdicts, one bit a byte, are joined
+// into whole pixels in two 48-bit halves of 16 pixels, and each vector blends where its pixels
+// are keyed. As above, a step loads and stores exactly its own 96 bytes. Every step blends:
+// a branch on whether a step is all keyed or all opaque, in pictures keyed in short runs,
+// costs more in wrong guesses than the blend it saves.
+int keyed_row_three_wide(uint8_t* to, const uint8_t* from, int width, uint32_t key)
+{
+    const hn::Full256<uint8_t> d;
+    alignas(32) uint8_t pattern[96];
+    for (int i = 0; i < 96; ++i)
+        pattern[i] = uint8_t(key >> (8 * (i % 3)));
+    const auto k0 = hn::Load(d, pattern), k1 = hn::Load(d, pattern + 32), k2 = hn::Load(d, pattern + 64);
+    constexpr uint64_t starts = 0x249249249249; // the first byte of each of 16 pixels
+    auto same = [&](hn::Vec<decltype(d)> v, hn::Vec<decltype(d)> k) {
+        uint32_t bits = 0;
+        hn::StoreMaskBits(d, hn::Eq(v, k), reinterpret_cast<uint8_t*>(&bits));
+        return uint64_t(bits);
+    };
+    auto keyed_bytes = [](uint64_t same_bytes) {
+        const uint64_t keyed = same_bytes & (same_bytes >> 1) & (same_bytes >> 2) & starts;
+        return keyed | keyed << 1 | keyed << 2;
+    };
+    auto blend = [&](uint8_t* t, hn::Vec<decltype(d)> v, uint32_t keyed) {
+        hn::StoreU(hn::IfThenElse(hn::LoadMaskBits(d, reinterpret_cast<const uint8_t*>(&keyed)), hn::LoadU(d, t), v), d, t);
+    };
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const uint8_t* s = from + ptrdiff_t(x) * 3;
+        uint8_t* t = to + ptrdiff_t(x) * 3;
+        const auto a = hn::LoadU(d, s), b = hn::LoadU(d, s + 32), c = hn::LoadU(d, s + 64);
+        const uint64_t sa = same(a, k0), sb = same(b, k1), sc = same(c, k2);
+        const uint64_t low = keyed_bytes(sa | (sb & 0xFFFF) << 32), high = keyed_bytes(sb >> 16 | sc << 16);
+        blend(t, a, uint32_t(low));
+        blend(t + 32, b, uint32_t(low >> 32 | high << 16));
+        blend(t + 64, c, uint32_t(high >> 16));
+    }
+    return x;
+}
+#endif
+
 #else
 // Keyed rows of three-byte pixels, as many whole pixels a step as a vector of up to 64 bytes
 // holds (5, 10 or 21). Every byte is held against the key's byte at its place in a pixel; the
@@ -378,6 +421,9 @@ void keyed_row(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint3
     if constexpr (Bpp == 3) {
 #if PX_MASKED_STORES
         x = keyed_row_three_masked(to, from, width, key);
+#elif HWY_TARGET == HWY_AVX2
+        x = keyed_row_three_wide(to, from, width, key);
+        (void)mask;
 #else
         x = keyed_row_three_blocks(to, from, width, mask, key);
 #endif
