@@ -250,12 +250,16 @@ double kernels_scene_fps(const Mode& mode, const Assets& assets, double seconds)
     Picture logo(assets.logo(), format), orbiter(assets.orbiter(), format);
     uint32_t key = px::from_colorref(format, nullptr, 0xFFFFFF);
     const px::KernelSet& set = px::kernels(format);
+    // The logo's keyed blit as a surface does it: through its opaque spans, made once, as
+    // SDL2 keeps its RLE sprite.
+    px::KeyedRuns runs;
+    runs.build(logo.canvas, key);
     return rate(seconds, [&](int i) {
         set.fill(back, back.bounds(), 0);
         px::Rect from;
         Point to;
         if (clip(mode, logo_at(mode), logo.canvas.width, logo.canvas.height, from, to))
-            set.copy_keyed(back, to.x, to.y, logo.canvas, from, key);
+            runs.copy(back, to.x, to.y, logo.canvas, from);
         if (clip(mode, orbiter_at(mode, i), orbiter.canvas.width, orbiter.canvas.height, from, to))
             set.copy(back, to.x, to.y, orbiter.canvas, from);
         set.copy(primary, 0, 0, back, back.bounds());

@@ -36,8 +36,9 @@ private:
 };
 
 // Frames per second of the whole scene done literally: clear, keyed logo (SDL2 with its RLE
-// colour key), opaque orbiter on its circle, present by a copy of the back buffer onto the
-// primary. Each runs for at least `seconds`. Zero where the peer does not do that depth.
+// colour key, ours its opaque spans as a surface keeps them), opaque orbiter on its circle,
+// present by a copy of the back buffer onto the primary. Each runs for at least `seconds`.
+// Zero where the peer does not do that depth.
 double sdl_scene_fps(const Mode& mode, const Assets& assets, double seconds);
 double pixman_scene_fps(const Mode& mode, const Assets& assets, double seconds);
 double kernels_scene_fps(const Mode& mode, const Assets& assets, double seconds);

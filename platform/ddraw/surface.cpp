@@ -82,6 +82,7 @@ HRESULT Surface::allocate(bool system_memory)
     m_buffer.screen_view = false;
     m_buffer.pending = {};
     m_buffer.stamp = new_stamp();
+    m_buffer.identity = m_buffer.stamp;
     return DD_OK;
 }
 
@@ -512,7 +513,7 @@ HRESULT Surface::GetDC(HDC* dc)
     before_change();
     settle();
     m_buffer.stamp = new_stamp();
-    HDC made = gdi::create_canvas_dc(&m_buffer.canvas, POINT { 0, 0 }, {});
+    HDC made = gdi::create_canvas_dc(&m_buffer.canvas, POINT { 0, 0 }, {}, gdi::CanvasOwner::Surface);
     if (!made)
         return call.hresult(DDERR_CANTCREATEDC);
     m_dc = made;

@@ -66,7 +66,7 @@ Operation operation_for(const Dc& dc, uint8_t index)
     if (dc.brush->style == BS_NULL)
         op.null_pattern = true;
     else
-        op.pattern = raw_color(canvas, dc.brush->color);
+        op.pattern = raw_color(dc, dc.brush->color);
     int bits = is_monochrome(dc) ? 1 : px::bits_per_pixel(canvas.format);
     op.value_mask = bits == 32 ? 0xFFFFFFFFu : (uint32_t { 1 } << bits) - 1;
     return op;
@@ -83,8 +83,8 @@ struct SourceView {
         if (!source_monochrome || is_monochrome(dst))
             return;
         mono_palette = {};
-        mono_palette.colors[0] = rgb_of(color_of_raw(*dst.canvas, raw_color(*dst.canvas, dst.text_color)));
-        mono_palette.colors[1] = rgb_of(color_of_raw(*dst.canvas, raw_color(*dst.canvas, dst.bk_color)));
+        mono_palette.colors[0] = rgb_of(color_of_raw(*dst.canvas, raw_color(dst, dst.text_color)));
+        mono_palette.colors[1] = rgb_of(color_of_raw(*dst.canvas, raw_color(dst, dst.bk_color)));
         mono_palette.count = 2;
         canvas.palette = &mono_palette;
     }
@@ -124,10 +124,10 @@ void paint_piece(const Dc& dst, const Operation& op, const px::Rect& d, const px
             kernels.fill(canvas, d, op.pattern);
         return;
     case rop_blackness:
-        kernels.fill(canvas, d, raw_color(canvas, RGB(0, 0, 0)));
+        kernels.fill(canvas, d, raw_color(dst, RGB(0, 0, 0)));
         return;
     case rop_whiteness:
-        kernels.fill(canvas, d, raw_color(canvas, RGB(255, 255, 255)) & op.value_mask);
+        kernels.fill(canvas, d, raw_color(dst, RGB(255, 255, 255)) & op.value_mask);
         return;
     default:
         break;
@@ -441,7 +441,7 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color)
     int64_t cx = int64_t { x } + dc->origin.x, cy = int64_t { y } + dc->origin.y;
     if (cx < INT32_MIN || cx > INT32_MAX || cy < INT32_MIN || cy > INT32_MAX || !point_visible(*dc, int(cx), int(cy)))
         return call.result(COLORREF(-1));
-    uint32_t raw = raw_color(*dc->canvas, color);
+    uint32_t raw = raw_color(*dc, color);
     px::write_pixel(*dc->canvas, int(cx), int(cy), raw);
     wrote(*dc, { int(cx), int(cy), int(cx) + 1, int(cy) + 1 });
     return call.result(color_of_raw(*dc->canvas, raw));

@@ -28,12 +28,13 @@ void select_defaults(Dc& dc)
 
 }
 
-HDC create_canvas_dc(const px::Canvas* canvas, POINT origin, const std::vector<RECT>& clip)
+HDC create_canvas_dc(const px::Canvas* canvas, POINT origin, const std::vector<RECT>& clip, CanvasOwner owner)
 {
     auto dc = std::unique_ptr<Dc>(new (std::nothrow) Dc());
     if (!dc)
         return nullptr;
     dc->kind = DcKind::Canvas;
+    dc->owner = owner;
     dc->canvas = canvas;
     dc->origin = origin;
     try {

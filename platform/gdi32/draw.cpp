@@ -94,7 +94,7 @@ void draw_line(const Dc& dc, int64_t x0, int64_t y0, int64_t x1, int64_t y1, COL
     // exact line. Only the steps whose long coordinate lies on the canvas are walked, so a
     // line far outside costs nothing.
     const px::Canvas& canvas = *dc.canvas;
-    uint32_t raw = raw_color(canvas, color);
+    uint32_t raw = raw_color(dc, color);
     int64_t dx = x1 - x0, dy = y1 - y0;
     bool x_major = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
     int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
@@ -172,7 +172,7 @@ void fill_checker(HDC hdc, const RECT& rect, COLORREF even, COLORREF odd)
     if (!dc || !drawable(*dc))
         return;
     const px::Canvas& canvas = *dc->canvas;
-    const uint32_t raw[2] = { raw_color(canvas, even), raw_color(canvas, odd) };
+    const uint32_t raw[2] = { raw_color(*dc, even), raw_color(*dc, odd) };
     for_each_visible(*dc, to_canvas(*dc, rect), [&](const px::Rect& piece) {
         for (int y = piece.top; y < piece.bottom; ++y)
             for (int x = piece.left; x < piece.right; ++x)

@@ -92,7 +92,7 @@ int text_width(const Face& face, const char* cp1252, int length)
 }
 
 px::Rect draw_text(const px::Canvas& canvas, const px::Rect& clip, int x, int y, const Face& face,
-                   const char* cp1252, int length, uint32_t colorref)
+                   const char* cp1252, int length, uint32_t ink)
 {
     px::Rect written { 0, 0, 0, 0 };
     if (!face.has_font() || !cp1252 || length <= 0 || !canvas.bits)
@@ -103,7 +103,6 @@ px::Rect draw_text(const px::Canvas& canvas, const px::Rect& clip, int x, int y,
     };
     if (area.empty())
         return written;
-    uint32_t raw = px::from_colorref(canvas.format, canvas.palette, colorref);
     int64_t pen = x;
     int64_t baseline = int64_t(y) + face.metrics().ascent;
     for (int i = 0; i < length; ++i) {
@@ -122,7 +121,7 @@ px::Rect draw_text(const px::Canvas& canvas, const px::Rect& clip, int x, int y,
             const uint8_t* bits = g.bits.data() + row * g.width;
             for (int64_t col = col_begin; col < col_end; ++col)
                 if (bits[col])
-                    px::write_pixel(canvas, int(left + col), int(top + row), raw);
+                    px::write_pixel(canvas, int(left + col), int(top + row), ink);
         }
         pen += g.advance;
     }

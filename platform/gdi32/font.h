@@ -41,10 +41,10 @@ FontMetrics metrics(const Face& face);
 int text_width(const Face& face, const char* cp1252, int length);
 
 // Draws the text with the top of its cell at (x, y), as TA_TOP places it, setting only
-// pixels inside both the clip rectangle and the canvas. Glyph pixels are opaque in the
-// colour nearest to colorref that the canvas can hold; nothing else is touched. Returns a
-// rectangle that holds every pixel set (empty when none).
+// pixels inside both the clip rectangle and the canvas. Glyph pixels are opaque, set to the
+// raw pixel `ink` of the canvas's format; nothing else is touched. Returns a rectangle that
+// holds every pixel set (empty when none).
 px::Rect draw_text(const px::Canvas& canvas, const px::Rect& clip, int x, int y, const Face& face,
-                   const char* cp1252, int length, uint32_t colorref);
+                   const char* cp1252, int length, uint32_t ink);
 
 }

@@ -10,13 +10,18 @@
 
 namespace gdi {
 
+// Whose canvas a canvas DC draws on. The display is a palette device in its 8-bit modes, where
+// colours follow the logical palette selected into the DC; a DirectDraw surface's DC matches
+// every colour against the surface's own palette entries.
+enum class CanvasOwner { Display, Surface };
+
 // A DC that draws on `canvas` (not owned, must outlive the DC or be retargeted). `origin`: the
 // canvas position of logical (0,0). `clip`: visible rectangles in canvas coordinates; empty = whole canvas.
 // The rectangles should not overlap (an inverting operation would undo itself where they do);
 // a list of nothing but empty rectangles clips everything away. Every drawing call of GDI
 // works on such a DC, and DeleteDC refuses it: only delete_canvas_dc ends it. Returns NULL
 // when no handle can be had.
-HDC create_canvas_dc(const px::Canvas* canvas, POINT origin, const std::vector<RECT>& clip);
+HDC create_canvas_dc(const px::Canvas* canvas, POINT origin, const std::vector<RECT>& clip, CanvasOwner owner);
 // Points an existing canvas DC elsewhere, keeping its selected objects and colours; does
 // nothing for any other handle.
 void retarget_canvas_dc(HDC dc, const px::Canvas* canvas, POINT origin, const std::vector<RECT>& clip);

@@ -1,7 +1,9 @@
-// Where GDI's glyphs come from. Natively FreeType renders them from the sans font on the
-// machine; the browser build reads the same pixels from a table that the native build
-// rendered with FreeType when it was built. Everything above this (cells, widths, drawing)
-// is one path in font.cpp.
+// Where GDI's glyphs come from. FreeType renders them from the sans font on the machine, and
+// the native build renders, when it is built, a table of the sizes dialogs use from the same
+// FreeType: the browser build draws from that table alone, the native build draws from it
+// where it holds the face asked for and its font files are those it was made from, and opens
+// FreeType only for the rest. Everything above this (cells, widths, drawing) is one path in
+// font.cpp.
 #pragma once
 
 #include "gdi32/font.h"
@@ -9,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace gdi {
@@ -33,5 +36,19 @@ struct RenderedFace {
 // The face for a request as find_face describes it (pixel_height already not 0, weight
 // from 1 to 1000), from the font file at `path`, or from the sans font when path is null.
 std::unique_ptr<RenderedFace> render_face(const char* path, int pixel_height, int weight);
+
+// Native only: the same from FreeType itself, which the table is rendered with, and the file
+// it reads the sans face of a weight class from ("" when there is none).
+std::unique_ptr<RenderedFace> render_with_freetype(const char* path, int pixel_height, int weight);
+std::string sans_font_file(bool bold);
+
+// The sans font FreeType takes where it is installed, before asking fontconfig.
+inline constexpr const char* known_regular_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* known_bold_font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// The table's face for a sans request: of that very size (a cell or an em height, as asked)
+// and weight class, or with `nearest` the nearest size of the same kind; null when there is
+// none. The weight is only carried into the metrics.
+std::unique_ptr<RenderedFace> face_from_table(int pixel_height, int weight, bool nearest);
 
 }

@@ -1,5 +1,5 @@
-// The glyph table the browser build draws text from, written by skelvane-glyphs from what
-// the native glyph source renders: faces in a range of sizes, both weight classes.
+// The glyph table, written by skelvane-glyphs from what FreeType renders: faces in a range of
+// sizes, both weight classes, and the font files they were rendered from.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,15 @@ struct TableFace {
     uint32_t first_glyph; // 256 glyphs from here in `glyphs`
 };
 
+// A font file as it was when the table was rendered: the table stands for what FreeType
+// would render only while the file is the same.
+struct SourceFile {
+    const char* path; // "" when there was no font
+    int64_t size;
+    int64_t modified_ns; // since the epoch
+};
+
+extern const SourceFile regular_file, bold_file;
 extern const TableFace faces[];
 extern const int face_count;
 extern const TableGlyph glyphs[];

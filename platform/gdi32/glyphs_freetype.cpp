@@ -1,6 +1,7 @@
-// The native glyph source: FreeType, from DejaVu Sans where it is installed and otherwise
-// the sans font fontconfig names (sans_font says why in that order), rendered one bit per
-// pixel with hinting, so system text is crisp and the same on every run.
+// FreeType's glyphs, from DejaVu Sans where it is installed and otherwise the sans font
+// fontconfig names (sans_font says why in that order), rendered one bit per pixel with
+// hinting, so system text is crisp and the same on every run. The glyph table is rendered
+// from here when the native build is built.
 #include "gdi32/glyph_source.h"
 
 #include "runtime/rt.h"
@@ -21,8 +22,8 @@ namespace {
 
 // Beyond this the glyph bitmaps would cost memory for nothing a dialog ever shows.
 constexpr int max_em_pixels = 400;
-constexpr const char* fallback_regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* fallback_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* fallback_regular = known_regular_font;
+constexpr const char* fallback_bold = known_bold_font;
 
 // The vertical design metrics that decide the cell, in font units.
 struct DesignMetrics {
@@ -245,7 +246,12 @@ FontFile sans_font(bool bold)
 
 }
 
-std::unique_ptr<RenderedFace> render_face(const char* path, int pixel_height, int weight)
+std::string sans_font_file(bool bold)
+{
+    return sans_font(bold).path;
+}
+
+std::unique_ptr<RenderedFace> render_with_freetype(const char* path, int pixel_height, int weight)
 {
     bool bold = weight >= 600;
     FontFile file = path ? FontFile { path, 0 } : sans_font(bold);

@@ -1,17 +1,13 @@
-// The browser build's glyph source: the table skelvane-glyphs rendered natively. A request
-// takes the face of its own size and weight class, or the nearest size of the same kind
-// (cell or em height) when the table has none.
+// Faces from the glyph table skelvane-glyphs rendered with FreeType (glyph_table.h).
 #include "gdi32/glyph_source.h"
 #include "gdi32/glyph_table.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace gdi {
 
-std::unique_ptr<RenderedFace> render_face(const char* path, int pixel_height, int weight)
+std::unique_ptr<RenderedFace> face_from_table(int pixel_height, int weight, bool nearest)
 {
-    auto out = std::make_unique<RenderedFace>();
     bool bold = weight >= 600;
     const glyph_table::TableFace* best = nullptr;
     for (int i = 0; i < glyph_table::face_count; ++i) {
@@ -21,12 +17,9 @@ std::unique_ptr<RenderedFace> render_face(const char* path, int pixel_height, in
         if (!best || std::abs(face.pixel_height - pixel_height) < std::abs(best->pixel_height - pixel_height))
             best = &face;
     }
-    // A font file of its own is something the browser does not have.
-    if (path || !best) {
-        int em = std::max(1, std::abs(pixel_height));
-        out->metrics = { std::abs(pixel_height), em, 0, 0, 0, std::max(1, em / 2), em, weight };
-        return out;
-    }
+    if (!best || (!nearest && best->pixel_height != pixel_height))
+        return nullptr;
+    auto out = std::make_unique<RenderedFace>();
     out->metrics = { best->height, best->ascent, best->descent, best->internal_leading, best->external_leading,
                      best->average_char_width, best->max_char_width, weight };
     out->has_font = best->has_font;

@@ -325,14 +325,117 @@ bool point_visible(const Dc& dc, int x, int y)
     return false;
 }
 
-uint32_t raw_color(const px::Canvas& canvas, COLORREF color)
+namespace {
+
+constexpr uint32_t k_palette_index = 0x01, k_palette_rgb = 0x02; // the top byte of a COLORREF
+constexpr int k_static_low = 10, k_static_high = 246; // static colours: 0..9 and 246..255
+
+// Palettes hold 0x00RRGGBB; a COLORREF is 0x00BBGGRR.
+uint32_t rgb_of_entry(const PALETTEENTRY& e)
 {
-    if ((color >> 24) == 0x01 && canvas.format == px::Format::Index8) {
-        const px::Palette& palette = canvas.palette ? *canvas.palette : px::default_palette();
-        uint32_t index = color & 0xFFFF;
-        return index < uint32_t(palette.count) ? index : 0;
+    return uint32_t { e.peRed } << 16 | uint32_t { e.peGreen } << 8 | e.peBlue;
+}
+
+uint32_t rgb_of_colorref(COLORREF c)
+{
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+uint32_t distance(uint32_t a, uint32_t b)
+{
+    auto channel = [&](int shift) {
+        int d = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
+        return uint32_t(d * d);
+    };
+    return channel(16) + channel(8) + channel(0);
+}
+
+// The entry of a logical palette nearest to a colour; the lowest index wins a tie.
+size_t nearest_entry(const LogicalPalette& palette, uint32_t rgb)
+{
+    size_t best = 0;
+    uint32_t best_distance = UINT32_MAX;
+    for (size_t i = 0; i < palette.entries.size(); ++i) {
+        uint32_t d = distance(rgb_of_entry(palette.entries[i]), rgb);
+        if (d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
     }
-    return px::from_colorref(canvas.format, canvas.palette, color & 0x00FFFFFF);
+    return best;
+}
+
+// Whether GDI treats the DC's canvas as the display's hardware palette: its pixels are
+// system palette indices, not entries of a colour table of its own.
+bool palette_device(const Dc& dc)
+{
+    if (dc.canvas->format != px::Format::Index8)
+        return false;
+    if (dc.kind == DcKind::Canvas)
+        return dc.owner == CanvasOwner::Display;
+    return dc.bitmap && !dc.bitmap->dib_section && !dc.bitmap->monochrome;
+}
+
+// The system palette entry a logical palette's entry was realized into: the default palette
+// holds the static colours, a program's palette sits in the entries between them.
+int realized_index(const LogicalPalette& palette, size_t entry)
+{
+    if (palette.stock)
+        return entry < size_t(k_static_low) ? int(entry) : k_static_high + int(entry) - k_static_low;
+    return entry < size_t(k_static_high - k_static_low) ? k_static_low + int(entry) : -1;
+}
+
+uint32_t nearest_static(const px::Palette& palette, uint32_t rgb)
+{
+    if (palette.count < 256)
+        return uint32_t(px::nearest_index(palette, rgb));
+    uint32_t best = 0, best_distance = UINT32_MAX;
+    for (uint32_t i = 0; i < 256; ++i) {
+        if (i == uint32_t(k_static_low))
+            i = k_static_high;
+        uint32_t d = distance(palette.colors[i], rgb);
+        if (d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+}
+
+uint32_t raw_color(const Dc& dc, COLORREF color)
+{
+    const px::Canvas& canvas = *dc.canvas;
+    const px::Palette& colours = canvas.palette ? *canvas.palette : px::default_palette();
+    const uint32_t kind = color >> 24, plain = color & 0x00FFFFFF;
+    if (dc.kind == DcKind::Canvas && dc.owner == CanvasOwner::Surface) {
+        if (kind == k_palette_index && canvas.format == px::Format::Index8) {
+            uint32_t index = color & 0xFFFF;
+            return index < uint32_t(colours.count) ? index : 0;
+        }
+        return px::from_colorref(canvas.format, canvas.palette, plain);
+    }
+    const bool device = palette_device(dc);
+    if (kind == k_palette_index || (kind == k_palette_rgb && device)) {
+        const LogicalPalette& logical = dc.palette ? *dc.palette : stock_palette();
+        size_t entry = kind == k_palette_index ? size_t(color & 0xFFFF) : nearest_entry(logical, rgb_of_colorref(plain));
+        if (entry >= logical.entries.size())
+            entry = 0;
+        const PALETTEENTRY& e = logical.entries[entry];
+        uint32_t wanted = rgb_of_entry(e);
+        if (device) {
+            // Where the entry was realized, unless the system palette has changed since.
+            int index = realized_index(logical, entry);
+            if (index >= 0 && index < colours.count && colours.colors[index] == wanted)
+                return uint32_t(index);
+            return uint32_t(px::nearest_index(colours, wanted));
+        }
+        return px::from_colorref(canvas.format, canvas.palette, RGB(e.peRed, e.peGreen, e.peBlue));
+    }
+    if (device)
+        return nearest_static(colours, rgb_of_colorref(plain));
+    return px::from_colorref(canvas.format, canvas.palette, plain);
 }
 
 COLORREF color_of_raw(const px::Canvas& canvas, uint32_t raw)
@@ -349,7 +452,7 @@ void fill_area(const Dc& dc, const px::Rect& area, COLORREF color)
 {
     if (!dc.canvas)
         return;
-    uint32_t raw = raw_color(*dc.canvas, color);
+    uint32_t raw = raw_color(dc, color);
     const px::KernelSet& kernels = px::kernels(dc.canvas->format);
     for_each_visible(dc, area, [&](const px::Rect& piece) {
         kernels.fill(*dc.canvas, piece, raw);

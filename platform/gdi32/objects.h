@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gdi32/bmp_reader.h"
+#include "gdi32/gdi_internal.h"
 #include "gdi32/font.h"
 #include "pixels/canvas.h"
 #include "runtime/rt.h"
@@ -71,6 +72,7 @@ enum class DcKind { Memory, Canvas };
 struct Dc {
     HDC handle = nullptr;
     DcKind kind = DcKind::Memory;
+    CanvasOwner owner = CanvasOwner::Display; // canvas DCs only
     const px::Canvas* canvas = nullptr; // for memory DCs, the selected bitmap's
     POINT origin {};                    // canvas position of logical (0, 0)
     std::vector<px::Rect> clip;         // canvas coordinates; empty: the whole canvas
@@ -192,9 +194,16 @@ void wrote(const Dc& dc, const px::Rect& area);
 // ---------------------------------------------------------------------------------------
 // Colours.
 
-// The raw pixel of the canvas nearest to a COLORREF. PALETTEINDEX values (0x01 in the top
-// byte) name an entry of an 8-bit canvas's palette directly.
-uint32_t raw_color(const px::Canvas& canvas, COLORREF color);
+// The raw pixel a COLORREF draws as on the DC's canvas. PALETTEINDEX (0x01 in the top byte)
+// names an entry of the DC's logical palette (the default one when none is selected; entry 0
+// for an index past its end), PALETTERGB (0x02) the entry nearest to its colour. On a palette
+// device (the 8-bit display, or a device-dependent bitmap in an 8-bit mode) an entry draws
+// as the system palette entry it was realized into, else as the nearest colour there, and an
+// explicit RGB as the nearest of the twenty static colours. On other canvases an entry gives
+// its colour and the canvas takes the nearest it has: a DIB section's colour table, or the
+// channels of its format. A DirectDraw surface's DC keeps to the surface's own palette:
+// PALETTEINDEX is a raw entry of it, and any RGB its nearest entry.
+uint32_t raw_color(const Dc& dc, COLORREF color);
 // The colour a raw pixel of the canvas shows.
 COLORREF color_of_raw(const px::Canvas& canvas, uint32_t raw);
 // A system colour, from USER.

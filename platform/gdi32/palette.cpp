@@ -1,7 +1,7 @@
 // Logical palettes. RealizePalette on a DC of the screen, in an 8-bit mode, puts the
 // palette's colours into the display's palette between the twenty static colours (entries
 // 10 to 245), as a foreground palette is realized; elsewhere a palette only keeps its
-// colours. Colours GDI draws in are still matched against the display's palette.
+// colours. How PALETTEINDEX and PALETTERGB colours then draw is raw_color's business.
 #include "gdi32/objects.h"
 
 #include "runtime/display.h"

@@ -19,13 +19,6 @@ namespace {
 // Unbounded, for text drawn without a clip rectangle of its own.
 constexpr px::Rect everywhere { INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2 };
 
-// The text colour as the colour it will really be, so PALETTEINDEX values reach the font
-// renderer as colours.
-COLORREF text_color_of(const Dc& dc)
-{
-    return color_of_raw(*dc.canvas, raw_color(*dc.canvas, dc.text_color));
-}
-
 // Draws one run with the top of its cell at canvas (x, y), inside `clip` (canvas
 // coordinates) and what the DC may draw on.
 void draw_run(const Dc& dc, const Face& face, const FontMetrics& m, const px::Rect& clip, int64_t x, int64_t y,
@@ -33,17 +26,17 @@ void draw_run(const Dc& dc, const Face& face, const FontMetrics& m, const px::Re
 {
     if (length <= 0 || !dc.canvas)
         return;
-    COLORREF color = text_color_of(dc);
+    const uint32_t ink = raw_color(dc, dc.text_color);
     int left = clamp_coordinate(x), top = clamp_coordinate(y);
     for_each_visible(dc, clip, [&](const px::Rect& piece) {
-        wrote(dc, draw_text(*dc.canvas, piece, left, top, face, text, length, color));
+        wrote(dc, draw_text(*dc.canvas, piece, left, top, face, text, length, ink));
     });
     if (!underline && !strike)
         return;
     int64_t width = text_width(face, text, length);
     auto line = [&](int64_t line_y) {
         px::Rect bar { left, clamp_coordinate(line_y), clamp_coordinate(x + width), clamp_coordinate(line_y + 1) };
-        fill_area(dc, intersect(bar, clip), color);
+        fill_area(dc, intersect(bar, clip), dc.text_color);
     };
     if (underline)
         line(y + m.ascent + (m.descent > 1 ? 1 : 0));

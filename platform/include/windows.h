@@ -126,6 +126,8 @@ constexpr BYTE GetGValue(COLORREF color) { return LOBYTE(color >> 8); }
 constexpr BYTE GetBValue(COLORREF color) { return LOBYTE(color >> 16); }
 /* The colour of a palette entry rather than of an RGB triple. */
 constexpr COLORREF PALETTEINDEX(DWORD index) { return 0x01000000u | (index & 0xFFFFu); }
+/* An RGB triple that draws as the nearest entry of the DC's logical palette. */
+constexpr COLORREF PALETTERGB(DWORD red, DWORD green, DWORD blue) { return 0x02000000u | RGB(red, green, blue); }
 #else
 #define LOWORD(value) ((WORD)((DWORD)(value) & 0xFFFFu))
 #define HIWORD(value) ((WORD)((DWORD)(value) >> 16))
@@ -142,6 +144,7 @@ constexpr COLORREF PALETTEINDEX(DWORD index) { return 0x01000000u | (index & 0xF
 #define GetGValue(color) LOBYTE((DWORD)(color) >> 8)
 #define GetBValue(color) LOBYTE((DWORD)(color) >> 16)
 #define PALETTEINDEX(index) ((COLORREF)(0x01000000u | ((DWORD)(index) & 0xFFFFu)))
+#define PALETTERGB(red, green, blue) ((COLORREF)(0x02000000u | RGB(red, green, blue)))
 #endif
 #define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))

@@ -1,10 +1,12 @@
 #include "pixels/canvas.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace px {
 
@@ -101,15 +103,40 @@ ZeroedBytes& ZeroedBytes::operator=(ZeroedBytes&& other) noexcept
 // after the next free, where a mapping of its own starts as untouched zero pages and goes
 // back to the system whole.
 constexpr size_t kMappedFrom = size_t(64) << 10;
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeFrom = 2 * kHugePage;
 
 bool ZeroedBytes::allocate(size_t bytes)
 {
     release();
     if (bytes >= kMappedFrom) {
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Large blocks start on a huge page, and ask for them: a screen erased whole at start
+        // then faults in a few pages instead of thousands.
+#if defined(MADV_HUGEPAGE)
+        const size_t slack = bytes >= kHugeFrom ? kHugePage : 0;
+#else
+        const size_t slack = 0;
+#endif
+        if (bytes > SIZE_MAX - slack)
+            return false;
+        void* p = mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             return false;
-        m_data = static_cast<uint8_t*>(p);
+        auto* start = static_cast<uint8_t*>(p);
+        if (slack) {
+            auto* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(start) + slack - 1) & ~(slack - 1));
+            const size_t page = size_t(sysconf(_SC_PAGESIZE));
+            uint8_t* end = aligned + (bytes + page - 1) / page * page;
+            if (aligned > start)
+                munmap(start, size_t(aligned - start));
+            if (start + bytes + slack > end)
+                munmap(end, size_t(start + bytes + slack - end));
+#if defined(MADV_HUGEPAGE)
+            madvise(aligned, bytes, MADV_HUGEPAGE);
+#endif
+            start = aligned;
+        }
+        m_data = start;
     } else {
         m_data = static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
         if (!m_data)

@@ -1,12 +1,13 @@
 // The fast fill, copy, keyed copy, stretch and conversions, written once over Google
 // Highway's vectors and compiled by foreach_target.h for every instruction set Highway offers
 // on this architecture (SSSE3 to AVX-512 on x86, NEON and SVE on Arm, SIMD128 on the web);
-// kernels.cpp picks one at run time. Rows store on aligned addresses of the destination; the
-// bytes before the first aligned address and after the last whole step take the scalar way,
-// so each row writes its own bytes and nothing else.
+// kernels.cpp picks one at run time. Rows store on aligned addresses of the destination; a
+// fill's or copy's first and last vector of a row are stored unaligned over the edges of
+// those, so each row writes its own bytes and nothing else.
 //
 // Without Highway (a build that has only the scalar kernels) this file adds nothing.
 #include "pixels/blit_common.h"
+#include "pixels/cpu_targets.h"
 #include "pixels/isa.h"
 
 #include <algorithm>
@@ -65,21 +66,51 @@ HWY_INLINE void end_stream()
         hwy::FlushStream();
 }
 
-// Pixels of three bytes do not divide a vector, so the vectors of a row repeat only every
-// three of them: taken at the phases the next three aligned steps start at.
+// Fewer bytes than a vector, as overlapping pairs of fixed-size moves: each loads before it
+// stores, so it also serves as a copy of a pattern.
+HWY_INLINE void move_short(uint8_t* d, const uint8_t* s, size_t n)
+{
+    if (n >= 16) {
+        const hn::Full128<uint8_t> d16;
+        for (size_t i = 0; i + 16 < n; i += 16)
+            hn::StoreU(hn::LoadU(d16, s + i), d16, d + i);
+        hn::StoreU(hn::LoadU(d16, s + n - 16), d16, d + n - 16);
+        return;
+    }
+    auto pair = [&](auto word) {
+        decltype(word) first, last;
+        std::memcpy(&first, s, sizeof first);
+        std::memcpy(&last, s + n - sizeof last, sizeof last);
+        std::memcpy(d, &first, sizeof first);
+        std::memcpy(d + n - sizeof last, &last, sizeof last);
+    };
+    if (n >= 8)
+        pair(uint64_t());
+    else if (n >= 4)
+        pair(uint32_t());
+    else if (n >= 2)
+        pair(uint16_t());
+    else if (n)
+        d[0] = s[0];
+}
+
+// A row of at least one vector stores its first and last vector unaligned, over the edges of
+// the aligned steps between them, so no row pays for byte-sized heads and tails. Pixels of
+// three bytes do not divide a vector, so the vectors of a row repeat only every three of
+// them: taken at the phases the next three aligned steps start at.
 template <int Bpp, bool Stream>
 void fill_row(uint8_t* p, size_t n, const Pattern& pattern)
 {
     const D8 d;
     const size_t lanes = hn::Lanes(d);
-    uint8_t* end = p + n;
-    uint8_t* a = detail::align_up(p, lanes);
-    if (end - a < ptrdiff_t(lanes)) {
-        std::memcpy(p, pattern.bytes, n);
+    if (n < lanes) {
+        move_short(p, pattern.bytes, n);
         return;
     }
+    uint8_t* end = p + n;
+    hn::StoreU(hn::LoadU(d, pattern.bytes), d, p);
+    uint8_t* a = detail::align_up(p, lanes);
     size_t head = size_t(a - p);
-    std::memcpy(p, pattern.bytes, head);
     auto v0 = hn::LoadU(d, pattern.bytes + head % Bpp);
     auto v1 = hn::LoadU(d, pattern.bytes + (head + lanes) % Bpp);
     auto v2 = hn::LoadU(d, pattern.bytes + (head + 2 * lanes) % Bpp);
@@ -95,7 +126,7 @@ void fill_row(uint8_t* p, size_t n, const Pattern& pattern)
         v2 = v0;
         v0 = next;
     }
-    std::memcpy(a, pattern.bytes + size_t(a - p) % Bpp, size_t(end - a));
+    hn::StoreU(hn::LoadU(d, pattern.bytes + (n - lanes) % Bpp), d, end - lanes);
 }
 
 template <int Bpp, bool Stream>
@@ -133,43 +164,51 @@ HWY_INLINE void prefetch(const uint8_t* s, size_t bytes)
 {
     if constexpr (Stream) {
         for (size_t line = 0; line < bytes; line += 64)
-            __builtin_prefetch(s + 512 + line, 0, 0);
+            __builtin_prefetch(s - 512 + line, 0, 0);
     }
 }
 
+// Copies run from the last byte to the first, against the way fills and copies write: what
+// was written last is still in the nearest cache, and is read first, before the copy itself
+// pushes it out; a source that ran the other way would lose its oldest lines to the copy's
+// own just before they were read.
 template <bool Stream>
 void copy_row(uint8_t* d, const uint8_t* s, size_t n)
 {
     const D8 tag;
     const size_t lanes = hn::Lanes(tag);
-    if (n < 2 * lanes) {
-        std::memcpy(d, s, n);
+    if (n < lanes) {
+        move_short(d, s, n);
         return;
     }
-    uint8_t* a = detail::align_up(d, lanes);
-    size_t head = size_t(a - d);
-    std::memcpy(d, s, head);
-    s += head;
-    n -= head;
-    for (; n >= 4 * lanes; n -= 4 * lanes, s += 4 * lanes, a += 4 * lanes) {
+    const auto first = hn::LoadU(tag, s);
+    hn::StoreU(hn::LoadU(tag, s + n - lanes), tag, d + n - lanes);
+    uint8_t* a = detail::align_down(d + n, lanes);
+    s += a - d;
+    while (a - d >= ptrdiff_t(4 * lanes)) {
+        s -= 4 * lanes;
+        a -= 4 * lanes;
         prefetch<Stream>(s, 4 * lanes);
-        auto v0 = hn::LoadU(tag, s), v1 = hn::LoadU(tag, s + lanes);
-        auto v2 = hn::LoadU(tag, s + 2 * lanes), v3 = hn::LoadU(tag, s + 3 * lanes);
-        store_aligned<Stream>(v0, tag, a);
-        store_aligned<Stream>(v1, tag, a + lanes);
-        store_aligned<Stream>(v2, tag, a + 2 * lanes);
+        auto v3 = hn::LoadU(tag, s + 3 * lanes), v2 = hn::LoadU(tag, s + 2 * lanes);
+        auto v1 = hn::LoadU(tag, s + lanes), v0 = hn::LoadU(tag, s);
         store_aligned<Stream>(v3, tag, a + 3 * lanes);
+        store_aligned<Stream>(v2, tag, a + 2 * lanes);
+        store_aligned<Stream>(v1, tag, a + lanes);
+        store_aligned<Stream>(v0, tag, a);
     }
-    for (; n >= lanes; n -= lanes, s += lanes, a += lanes)
+    while (a - d >= ptrdiff_t(lanes)) {
+        s -= lanes;
+        a -= lanes;
         store_aligned<Stream>(hn::LoadU(tag, s), tag, a);
-    std::memcpy(a, s, n);
+    }
+    hn::StoreU(first, tag, d);
 }
 
 template <bool Stream>
 void copy_rows(uint8_t* to, ptrdiff_t to_pitch, const uint8_t* from, ptrdiff_t from_pitch, int rows,
                size_t row_bytes)
 {
-    for (int y = 0; y < rows; ++y)
+    for (int y = rows - 1; y >= 0; --y)
         copy_row<Stream>(to + y * to_pitch, from + y * from_pitch, row_bytes);
     end_stream<Stream>();
 }
@@ -192,7 +231,7 @@ void copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s)
     }
     uint8_t* to = address(dst, dx, dy);
     const uint8_t* from = address(src, s.left, s.top);
-    if (detail::streaming(row_bytes * size_t(rows)))
+    if (detail::streaming(row_bytes * size_t(rows), true))
         copy_rows<true>(to, dst.pitch, from, src.pitch, rows, row_bytes);
     else
         copy_rows<false>(to, dst.pitch, from, src.pitch, rows, row_bytes);
@@ -732,11 +771,6 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
-#if !defined(PX_HWY_RUNTIME) && HWY_ARCH_ARM_A64 && defined(__linux__)
-#include <sys/auxv.h>
-#include <sys/prctl.h>
-#endif
-
 namespace px {
 
 namespace {
@@ -765,36 +799,11 @@ constexpr Compiled s_compiled[] = {
 #endif
 };
 
-// The instruction sets the processor and the operating system run. libhwy asks the processor
-// where it is linked. Without it (a cross build) Arm's Linux says what it runs in the
-// auxiliary vector; the fixed-width SVE sets also need the vector length they are built for.
-// Elsewhere only the set the compiler was told it may use everywhere is known to run.
-int64_t supported_targets()
-{
-#if defined(PX_HWY_RUNTIME)
-    return hwy::SupportedTargets();
-#elif HWY_ARCH_ARM_A64 && defined(__linux__)
-    const unsigned long hwcap = getauxval(AT_HWCAP), hwcap2 = getauxval(AT_HWCAP2);
-    int64_t targets = HWY_STATIC_TARGET;
-    if ((hwcap & HWCAP_ASIMD) && (hwcap & HWCAP_AES))
-        targets |= HWY_NEON;
-    if (hwcap & HWCAP_SVE) {
-        const int bytes = prctl(PR_SVE_GET_VL) & PR_SVE_VL_LEN_MASK;
-        targets |= HWY_SVE | (bytes == 32 ? HWY_SVE_256 : 0);
-        if (hwcap2 & HWCAP2_SVE2)
-            targets |= HWY_SVE2 | (bytes == 16 ? HWY_SVE2_128 : 0);
-    }
-    return targets;
-#else
-    return HWY_STATIC_TARGET;
-#endif
-}
-
 }
 
 std::vector<Isa> simd_isas()
 {
-    const int64_t supported = supported_targets();
+    const int64_t supported = processor_targets();
     std::vector<Isa> isas;
     for (const Compiled& c : s_compiled)
         if (c.add && (supported & c.target))

@@ -406,7 +406,7 @@ HDC window_dc(Window& window, Area area, const RECT* limit)
         RECT r = window_rect_on_screen(window);
         origin = { r.left, r.top };
     }
-    HDC dc = gdi::create_canvas_dc(&rt::display().front(), origin, clip);
+    HDC dc = gdi::create_canvas_dc(&rt::display().front(), origin, clip, gdi::CanvasOwner::Display);
     if (dc)
         dcs().push_back({ dc, window.handle });
     return dc;
@@ -414,7 +414,7 @@ HDC window_dc(Window& window, Area area, const RECT* limit)
 
 HDC screen_dc()
 {
-    HDC dc = gdi::create_canvas_dc(&rt::display().front(), POINT { 0, 0 }, {});
+    HDC dc = gdi::create_canvas_dc(&rt::display().front(), POINT { 0, 0 }, {}, gdi::CanvasOwner::Display);
     if (dc)
         dcs().push_back({ dc, nullptr });
     return dc;

@@ -33,10 +33,12 @@ stop_background() {
 
 # start_xvfb SCREEN: a virtual X server of its own (Xvfb picks a free display and writes its
 # number once it accepts clients), with DISPLAY exported; false when it does not start.
+# -noreset: by default the server resets whenever its last client leaves, and refuses those
+# that connect meanwhile, such as the program starting just as a poll of xdotool ends.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3> display.txt 2> xvfb.txt &
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3> display.txt 2> xvfb.txt &
   XVFB=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     [ -s display.txt ] && break
     kill -0 "$XVFB" 2> /dev/null || break
     sleep 0.1

@@ -2,8 +2,9 @@
 # in headless Chromium. The same scripts run in the page (W32_SCRIPT as a URL) and headless
 # give the same pictures, pixel for pixel, and the open menu and both dialogs match the
 # reviewed references; the page's own keyboard, mouse and wheel reach the program as in the
-# window; closing ends the run with exit code 0 and no leak. Skipped (77) where emscripten
-# or Chromium is not installed.
+# window; closing ends the run with exit code 0 and no leak. Another program, the example in
+# C, built for the browser by w32cc from its unchanged source, shows the same pixels as
+# headless. Skipped (77) where emscripten or Chromium is not installed.
 source "$(dirname "$0")/lib.sh" "$@"
 needs_reference_font # the click positions below follow its layout
 BUILD=$(dirname "$SKELVANE")
@@ -36,7 +37,7 @@ row() { echo $(( DIALOG_TOP + 32 + $1 * 13 + 6 )); }
 # as W32_SCRIPT when it is not empty and the browser input of KEYS_TEXT (web_page.py says
 # what its lines mean); the shots, stderr.txt and status.txt land in NAME.
 in_page() {
-  local name=$1 script=$2 query=${3:-} keys=${4:-}
+  local name=$1 script=$2 query=${3:-} keys=${4:-} site=${PAGE_SITE:-$SITE}
   mkdir -p "$name"
   local args=()
   if [ -n "$script" ]; then
@@ -47,7 +48,7 @@ in_page() {
     printf '%s\n' "$keys" > "$name/keys.txt"
     args=(--keys "$name/keys.txt")
   fi
-  python3 "$SOURCE/tests/e2e/web_page.py" "$SITE" "$name" "W32_STRICT=1&W32_TRACE=-&$query" "${args[@]}" \
+  python3 "$SOURCE/tests/e2e/web_page.py" "$site" "$name" "W32_STRICT=1&W32_TRACE=-&$query" "${args[@]}" \
     || fail "the page did not run to its end ($name)"
   [ "$(cat "$name/status.txt")" = 0 ] || fail "the page's run ($name) ended with exit code $(cat "$name/status.txt")"
   if grep -q '^w32: leak:' "$name/stderr.txt"; then fail "the page's run ($name) reported leaks"; fi
@@ -160,4 +161,20 @@ in_page page-input "" "" "$BROWSER_INPUT"
 grep -q '^IDirectDraw2::SetDisplayMode(directdraw#1,640,480,8,0,0x0) = DD_OK' page-input/stderr.txt \
   || fail "the wheel and the clicks did not set 640x480x8"
 [ "$(png_size page-input/mode-change.png)" = "640 480" ] || fail "the page's screen is not 640x480 after the change"
+# The example in C as a site of its own, built by w32cc: its title, and no bitmaps beside it,
+# as its picture is in its resources. The page's timer runs on the real clock, so Space first
+# stops the tide before its first tick; the frames alone then decide the picture.
+W32CC=$(dirname "$SKELVANE")/w32cc
+"$W32CC" --host=web -O2 -std=c11 -Wall -Wextra -Werror "$SOURCE/examples/tide/tide.c" "$SOURCE/examples/tide/tide.rc" \
+  -o tide > tide-build.txt 2>&1 || { tail -n 30 tide-build.txt >&2; fail "w32cc --host=web did not build the example"; }
+[ "$(ls tide)" = "$(printf '%s\n' index.html page.js tide.js tide.wasm)" ] || fail "the example's site holds $(ls tide | xargs)"
+grep -q '<title>tide</title>' tide/index.html || fail "the example's page is not titled tide"
+TIDE=$'key Space\nframes 60\nshot tide.png\nkey F12'
+PAGE_SITE=$PWD/tide in_page page-tide "$TIDE"
+"$W32CC" -std=c11 "$SOURCE/examples/tide/tide.c" "$SOURCE/examples/tide/tide.rc" -o tide-native
+mkdir native-tide
+(cd native-tide && SKELVANE=$WORK/tide-native && run_skelvane "$TIDE" W32_STRICT=1 && expect_status 0 && expect_no_leak)
+same_pictures page-tide native-tide tide.png
+(cd page-tide && expect_picture tide.png tide-still.png 640x480+0+0)
+if grep -q '^IDirectDrawPalette::SetEntries' page-tide/stderr.txt; then fail "the tide flowed in the page"; fi
 echo "web page: ok"

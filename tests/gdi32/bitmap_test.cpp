@@ -116,7 +116,7 @@ TEST_F(Bitmaps, CompatibleBitmapsTakeTheFormatTheDcDrawsOn)
 {
     std::vector<uint8_t> memory(8 * 2, 0);
     px::Canvas canvas { memory.data(), 8, 4, 2, px::Format::Rgb555, nullptr };
-    HDC surface = gdi::create_canvas_dc(&canvas, { 0, 0 }, {});
+    HDC surface = gdi::create_canvas_dc(&canvas, { 0, 0 }, {}, gdi::CanvasOwner::Surface);
     test::MemoryDc memory_dc(px::Format::Rgb888, 1, 1);
     HDC fresh = CreateCompatibleDC(nullptr); // holds the 1x1 monochrome bitmap
 

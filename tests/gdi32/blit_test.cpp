@@ -114,7 +114,7 @@ TEST_F(Blits, CanvasDcsDrawThroughOriginAndClipOnly)
     std::vector<uint8_t> memory(size * size * 4, 0);
     px::Canvas canvas { memory.data(), size * 4, size, size, px::Format::Xrgb8888, nullptr };
     const RECT visible[] = { { 3, 2, 6, 5 }, { 0, 7, 2, 8 } };
-    HDC dc = gdi::create_canvas_dc(&canvas, { 2, 1 }, { visible[0], visible[1] });
+    HDC dc = gdi::create_canvas_dc(&canvas, { 2, 1 }, { visible[0], visible[1] }, gdi::CanvasOwner::Display);
     test::MemoryDc src(px::Format::Rgb565, size, size);
     src.fill(RGB(255, 0, 0), size, size);
 
@@ -145,7 +145,7 @@ TEST_F(Blits, AnEmptyClipListOfEmptyRectanglesHidesEverything)
 {
     std::vector<uint8_t> memory(4 * 4 * 4, 0);
     px::Canvas canvas { memory.data(), 16, 4, 4, px::Format::Xrgb8888, nullptr };
-    HDC dc = gdi::create_canvas_dc(&canvas, { 0, 0 }, { RECT { 0, 0, 0, 0 } });
+    HDC dc = gdi::create_canvas_dc(&canvas, { 0, 0 }, { RECT { 0, 0, 0, 0 } }, gdi::CanvasOwner::Display);
     RECT all { 0, 0, 4, 4 };
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     EXPECT_EQ(px::read_pixel(canvas, 1, 1), 0u);

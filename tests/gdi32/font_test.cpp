@@ -1,4 +1,5 @@
 #include "gdi32/font.h"
+#include "gdi32/glyph_source.h"
 
 #include "pixels/kernels.h"
 #include "runtime/rt.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -142,8 +144,8 @@ TEST_P(FontDraw, SetsPixelsOnlyInsideTheClipAndTheSameEveryTime)
     const px::Rect clip { 12, 3, 100, 12 };
     TestCanvas first(160, 20, format, background);
     TestCanvas second(160, 20, format, background);
-    gdi::draw_text(first.canvas, clip, 4, 1, face, glugga, glugga_length, 0x00000080);
-    gdi::draw_text(second.canvas, clip, 4, 1, face, glugga, glugga_length, 0x00000080);
+    gdi::draw_text(first.canvas, clip, 4, 1, face, glugga, glugga_length, ink);
+    gdi::draw_text(second.canvas, clip, 4, 1, face, glugga, glugga_length, ink);
 
     EXPECT_EQ(first.memory, second.memory);
     int inside = first.count(ink, clip);
@@ -155,7 +157,7 @@ TEST_P(FontDraw, SetsPixelsOnlyInsideTheClipAndTheSameEveryTime)
 
     // Unclipped, the same call draws more: the clip really cut something away.
     TestCanvas whole(160, 20, format, background);
-    gdi::draw_text(whole.canvas, whole.canvas.bounds(), 4, 1, face, glugga, glugga_length, 0x00000080);
+    gdi::draw_text(whole.canvas, whole.canvas.bounds(), 4, 1, face, glugga, glugga_length, ink);
     EXPECT_GT(whole.count(ink, whole.canvas.bounds()), inside);
 }
 
@@ -203,6 +205,45 @@ TEST(Font, EmptyClipsAndFarOriginsDrawNothing)
         EXPECT_EQ(canvas.count(0, canvas.canvas.bounds()), 0)
             << row.clip.left << "," << row.clip.top << " at " << row.x << "," << row.y;
     }
+}
+
+void expect_same_face(const gdi::RenderedFace& got, const gdi::RenderedFace& want)
+{
+    const gdi::FontMetrics& a = got.metrics;
+    const gdi::FontMetrics& b = want.metrics;
+    EXPECT_EQ(std::tie(a.height, a.ascent, a.descent, a.internal_leading, a.external_leading, a.average_char_width,
+                       a.max_char_width, a.weight),
+              std::tie(b.height, b.ascent, b.descent, b.internal_leading, b.external_leading, b.average_char_width,
+                       b.max_char_width, b.weight));
+    EXPECT_EQ(got.has_font, want.has_font);
+    for (size_t c = 0; c < got.glyphs.size(); ++c) {
+        const gdi::Glyph& g = got.glyphs[c];
+        const gdi::Glyph& w = want.glyphs[c];
+        ASSERT_EQ(std::tie(g.advance, g.left, g.top, g.width, g.rows, g.bits),
+                  std::tie(w.advance, w.left, w.top, w.width, w.rows, w.bits))
+            << "glyph " << c;
+    }
+}
+
+// The native build draws the faces its glyph table holds without starting FreeType and every
+// other face with it; either way a face is what FreeType renders, glyph for glyph: every size
+// of the table, cell and em heights, both weight classes and the weight where bold begins,
+// and sizes beyond the table's ends on both sides.
+TEST(GlyphSource, GivesWhatFreeTypeRendersInAndBeyondTheTable)
+{
+    std::vector<int> heights { 1, 5, 33, 60, -1, -5, -33, -60 };
+    for (int size = 6; size <= 32; ++size) {
+        heights.push_back(size);
+        heights.push_back(-size);
+    }
+    for (int height : heights)
+        for (int weight : { 400, 599, 600, 700 }) {
+            SCOPED_TRACE(std::to_string(height) + " px, weight " + std::to_string(weight));
+            auto got = gdi::render_face(nullptr, height, weight);
+            auto want = gdi::render_with_freetype(nullptr, height, weight);
+            ASSERT_TRUE(got && want);
+            expect_same_face(*got, *want);
+        }
 }
 
 TEST(Font, WithoutAFontTextIsNothingButTheCellRemains)

@@ -211,7 +211,7 @@ TEST_F(GdiObjects, CanvasDcsBelongToTheirOwner)
 {
     std::vector<uint8_t> memory(16 * 4, 0);
     px::Canvas canvas { memory.data(), 16, 4, 4, px::Format::Xrgb8888, nullptr };
-    HDC dc = gdi::create_canvas_dc(&canvas, { 1, 1 }, {});
+    HDC dc = gdi::create_canvas_dc(&canvas, { 1, 1 }, {}, gdi::CanvasOwner::Surface);
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(gdi::canvas_of_dc(dc), &canvas);
     EXPECT_EQ(GetObjectType(dc), DWORD(OBJ_DC));

@@ -2,10 +2,14 @@
 // random cases: widths 0..67, odd offsets, padded pitches, unaligned starts, guard bytes, and
 // source and destination in one canvas.
 #include "pixel_memory.h"
+#include "pixels/cpu_targets.h"
 #include "pixels/isa.h"
 #include "pixels/keyed_runs.h"
 
 #include <gtest/gtest.h>
+#if defined(PX_TEST_LIBHWY)
+#include <hwy/targets.h>
+#endif
 
 #include <memory>
 #include <optional>
@@ -543,6 +547,15 @@ TEST(KernelSets, AreChosenByName)
     ASSERT_TRUE(px::select_isa(px::name_of(before), error));
 }
 
+#if defined(PX_TEST_LIBHWY)
+// The platform asks the processor itself which sets it runs; libhwy's own answer is the
+// reference, and a set chosen that the processor lacks would fault on its first kernel.
+TEST(KernelSets, RunWhatLibhwyFindsTheProcessorRuns)
+{
+    EXPECT_EQ(px::processor_targets(), hwy::SupportedTargets());
+}
+#endif
+
 // Every kernel of every instruction set the processor runs against the scalar kernel, the
 // oracle, on wider random cases, once with cached stores and once with streaming ones.
 struct FastCase {
@@ -701,4 +714,52 @@ TEST_P(FastKernels, WholeCanvasRunsMatchScalar)
     }
 }
 
+}
+
+// One row of every length up to a few vectors of the widest set, at every start within a
+// vector: the first and last vector of a row are stored unaligned over the aligned steps,
+// and a three-byte fill meets them at every phase of its pattern.
+TEST_P(FastKernels, RowsOfEveryLengthAndStartMatchScalar)
+{
+    const Format format = GetParam().dst;
+    const int bpp = px::bytes_per_pixel(format);
+    const px::KernelSet& oracle = px::scalar_kernels(format);
+    // A 64-byte guard, a row of up to four 64-byte vectors starting anywhere in a fifth, a guard.
+    struct Memory {
+        alignas(64) uint8_t bytes[64 + 5 * 64 + 64];
+    };
+    std::mt19937 rng(23);
+    Memory source, noise, expected, actual;
+    for (uint8_t& b : source.bytes)
+        b = uint8_t(rng());
+    for (size_t threshold : { size_t(0), size_t(1) }) {
+        px::set_streaming_threshold(threshold);
+        for (int width = 1; width * bpp <= 4 * 64; ++width) {
+            for (size_t start = 0; start < 64; ++start) {
+                SCOPED_TRACE(std::to_string(width) + " pixels at byte " + std::to_string(start)
+                             + (threshold ? ", streaming" : ", cached"));
+                for (uint8_t& b : noise.bytes)
+                    b = uint8_t(rng());
+                auto row = [&](Memory& memory, size_t at) {
+                    Canvas c;
+                    c.bits = memory.bytes + 64 + at;
+                    c.pitch = ptrdiff_t(width) * bpp;
+                    c.width = width;
+                    c.height = 1;
+                    c.format = format;
+                    return c;
+                };
+                auto same = [&] { return std::equal(std::begin(actual.bytes), std::end(actual.bytes), expected.bytes); };
+                const Rect all { 0, 0, width, 1 };
+                expected = actual = noise;
+                oracle.fill(row(expected, start), all, 0x00C0FFEE);
+                m_fast.fill(row(actual, start), all, 0x00C0FFEE);
+                ASSERT_TRUE(same()) << "fill";
+                const Canvas from = row(source, (start * 7 + 3) % 64);
+                oracle.copy(row(expected, start), 0, 0, from, all);
+                m_fast.copy(row(actual, start), 0, 0, from, all);
+                ASSERT_TRUE(same()) << "copy";
+            }
+        }
+    }
 }

@@ -14,6 +14,10 @@
   const context = canvas.getContext('2d');
   const status = document.getElementById('status');
   const query = new URLSearchParams(window.location.search);
+  // The site says which program it runs and the files that program reads (their names,
+  // joined by slashes), on the tag that loads this script.
+  const program = document.currentScript.dataset.program;
+  const programFiles = (document.currentScript.dataset.files || '').split('/').filter(name => name);
 
   // What a test reads back through the DevTools protocol: the outcome and standard error.
   const run = { started: false, done: false, exitCode: null, stderr: [], frames: 0, frameMs: [], runMs: 0 };
@@ -197,7 +201,7 @@
     const bytes = Module.FS.readFile('/screenshot.png');
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
-    link.download = 'skelvane.png';
+    link.download = program + '.png';
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
     canvas.focus();
@@ -225,7 +229,9 @@
   }
 
   async function start() {
-    const files = { 'dx.bmp': 'dx.bmp', 'tarnovel.bmp': 'tarnovel.bmp' };
+    const files = {};
+    for (const name of programFiles)
+      files[name] = encodeURIComponent(name);
     const settings = {};
     for (const [name, value] of query)
       if (name.startsWith('W32_'))
@@ -235,13 +241,14 @@
       files['/w32-script.txt'] = settings.W32_SCRIPT;
       settings.W32_SCRIPT = '/w32-script.txt';
     }
+    // The program decides what a missing file means; a missing script ends the run.
     const contents = {};
-    try {
-      for (const [path, url] of Object.entries(files))
+    for (const [path, url] of Object.entries(files)) {
+      try {
         contents[path] = await fetchBytes(url);
-    } catch (error) {
-      // The program decides what a missing bitmap means; a missing script ends the run.
-      if (settings.W32_SCRIPT && !contents['/w32-script.txt']) {
+      } catch (error) {
+        if (path !== '/w32-script.txt')
+          continue;
         say('W32_SCRIPT: ' + error.message);
         run.done = true;
         run.exitCode = 2;
@@ -285,7 +292,7 @@
     };
     Module.w32 = w32;
     const script = document.createElement('script');
-    script.src = 'skelvane.js';
+    script.src = encodeURIComponent(program) + '.js';
     document.body.appendChild(script);
   }
 
