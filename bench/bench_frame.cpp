@@ -557,8 +557,8 @@ int main(int argc, char** argv)
             << "## Last run\n\n"
             << "Machine: " << std::thread::hardware_concurrency() << " processors (`nproc` " << sysconf(_SC_NPROCESSORS_ONLN)
             << "), " << cpu_model() << "; data caches of the first processor: " << cache.text
-            << ". The kernels stream stores for writes above " << (px::streaming_threshold() >> 10)
-            << " KiB.\n\n"
+            << ". The kernels stream the stores of fills above " << (px::streaming_threshold() >> 10)
+            << " KiB and of copies above " << (px::streaming_threshold() >> 11) << " KiB.\n\n"
             << table.str();
     }
     SDL_Quit();

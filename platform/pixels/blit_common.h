@@ -169,8 +169,9 @@ inline void index_table(uint32_t (&table)[256], Format dst, const Canvas& dst_ca
 // Whether a call that writes this many bytes should write past the caches. Below the
 // threshold the caches hold the working set, and cached stores win by far, since the next
 // kernel usually reads what this one wrote; above it every line is evicted before it is used
-// again, and streaming stores save reading each line before writing it.
-bool streaming(size_t bytes_written);
+// again, and streaming stores save reading each line before writing it. A copy (`reads`)
+// brings as many bytes through the caches as it writes, so it streams from half the size.
+bool streaming(size_t bytes_written, bool reads = false);
 
 inline uint8_t* align_up(uint8_t* p, size_t alignment)
 {

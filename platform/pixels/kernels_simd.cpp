@@ -231,7 +231,7 @@ void copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s)
     }
     uint8_t* to = address(dst, dx, dy);
     const uint8_t* from = address(src, s.left, s.top);
-    if (detail::streaming(row_bytes * size_t(rows)))
+    if (detail::streaming(row_bytes * size_t(rows), true))
         copy_rows<true>(to, dst.pitch, from, src.pitch, rows, row_bytes);
     else
         copy_rows<false>(to, dst.pitch, from, src.pitch, rows, row_bytes);

@@ -70,3 +70,16 @@ static_assert((DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU) 
 static_assert((WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN | CBS_SORT) == 0x50210102, "combo");
 static_assert((WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT |
                LBS_NOINTEGRALHEIGHT) == 0x50A10103, "list");
+
+// Built for the browser's wasm32 (cmake/wasm_tests.cmake), this also runs: under node, on the
+// target itself.
+#if defined(__EMSCRIPTEN__)
+#include <cstdio>
+
+int main()
+{
+    std::printf("wasm32: the records have their 32-bit Windows layout (DDSURFACEDESC %zu bytes, DDBLTFX %zu)\n",
+                sizeof(DDSURFACEDESC), sizeof(DDBLTFX));
+    return 0;
+}
+#endif

@@ -97,3 +97,5 @@ platform_libraries=('$<TARGET_FILE:w32_entry>' '$<TARGET_FILE:w32_platform>' '$<
 web_link_options=(${W32CC_WEB_LINK_OPTIONS})
 site_writer='${WEB_DIR}/site.cmake'
 ")
+
+include(${CMAKE_SOURCE_DIR}/cmake/wasm_tests.cmake)
