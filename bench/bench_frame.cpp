@@ -9,6 +9,7 @@
 //
 //   bench_frame --program build/skelvane --assets assets [--rounds 5] [--frames 20000]
 //               [--seconds 0.5] [--readme bench/README.md]
+#include "mode_dialog.h"
 #include "peers.h"
 
 #include "pixels/isa.h"
@@ -53,9 +54,6 @@ const Mode s_full_screen[] = {
     { 320, 200, 8 },   { 320, 200, 16 },   { 320, 200, 32 },   { 640, 480, 8 },   { 640, 480, 16 },
     { 640, 480, 32 },  { 1920, 1080, 8 },  { 1920, 1080, 16 }, { 1920, 1080, 32 },
 };
-// The modes of the default machine, as the dialog lists them (sorted as text).
-const char* const s_dialog_sizes[] = { "320x200",  "320x240",   "512x384",   "640x400",  "640x480",  "800x600",
-                                       "1024x768", "1152x864",  "1280x720",  "1280x1024", "1600x1200", "1920x1080" };
 // The start-up table keeps the modes it always had.
 const Mode s_start_modes[] = { { 1920, 1080, 32 }, { 1920, 1080, 16 }, { 640, 480, 8 } };
 
@@ -97,28 +95,6 @@ std::string temp_folder()
         std::exit(1);
     }
     return pattern;
-}
-
-// Where the dialog's list has the mode: entry 0 first, as text sorts "WIDTHxHEIGHTxBITSx0".
-int dialog_index(const Mode& mode)
-{
-    std::vector<std::string> entries;
-    for (const char* size : s_dialog_sizes)
-        for (int bits : { 8, 16, 32 })
-            entries.push_back(std::string(size) + "x" + std::to_string(bits) + "x0");
-    std::sort(entries.begin(), entries.end());
-    auto at = std::find(entries.begin(), entries.end(), mode.name() + "x0");
-    return at == entries.end() ? -1 : int(at - entries.begin());
-}
-
-// Keys that pick the mode in the program's "Set Resolution" dialog, which switches to it and
-// presents by flipping from then on; a few frames let the switch settle.
-std::string full_screen_keys(const Mode& mode)
-{
-    std::string keys = "frames 5\nkey F10\nkey Down\nkey Down\nkey Return\nkey Tab\nkey Home\n";
-    for (int i = dialog_index(mode); i > 0; --i)
-        keys += "key Down\n";
-    return keys + "key Return\nframes 5\n";
 }
 
 std::string write_script(const std::string& folder, const std::string& name, const std::string& before, int frames)
@@ -425,7 +401,7 @@ int main(int argc, char** argv)
         for (size_t m = 0; m < std::size(s_full_screen); ++m) {
             const Mode& mode = s_full_screen[m];
             FullScreenSamples& s = full_screen[m];
-            std::string keys = full_screen_keys(mode);
+            std::string keys = bench::full_screen_keys(mode.name());
             std::string one = write_script(folder, "full-one.txt", keys, 1);
             std::string full = write_script(folder, "full-frames.txt", keys, options.frames);
             time_program(options, full_screen_desktop, one, full, folder, &mode, s.program);
@@ -536,9 +512,10 @@ int main(int argc, char** argv)
             << "`make bench` builds and runs `bench_kernels` (every pixel kernel of every instruction set, "
                "bytes per second, at 1920x1080 and 640x480 in each format), `bench_release` (the cost of a "
                "release against the number of surfaces), `bench_frame` (the demo's frame against its "
-               "peers) and, under a virtual X server, `bench_present` (the window host's time per picture "
-               "shown). `bench/run.sh` says how; this file is rewritten by each run of "
-               "`bench_frame` with `--readme`.\n\n"
+               "peers) and, under a virtual X server, the window's pacing, `bench_present` (the window "
+               "host's time per picture shown, windowed and flipping) and `idle_cpu.sh` (the processor time "
+               "while the demo does not draw). `bench/run.sh` says how; this file is rewritten by each run of "
+               "`bench_frame` with `--readme`, and the window's section is appended after it.\n\n"
             << "The scene: clear the back buffer, the 260x290 logo (dx.bmp) with white as its colour key, "
                "the opaque 80x80 orbiter (tarnovel.bmp) on its circle, and the present: windowed, a copy of the "
                "whole back buffer onto the primary; full screen, a flip. \"the program\" is `build/skelvane` "

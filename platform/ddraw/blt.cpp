@@ -340,7 +340,7 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target_face, DWORD flags)
     rt::display().note_foreign_write();
     m_buffer.shown_writes = rt::display().foreign_writes();
     s.flip_ready_ms = next_vertical_blank_ms(now);
-    rt::display().set_front(m_buffer.screen_view ? nullptr : &m_buffer.canvas);
+    rt::display().set_front(m_buffer.screen_view ? nullptr : &m_buffer.canvas, m_buffer.identity);
     present();
     return call.hresult(DD_OK);
 }

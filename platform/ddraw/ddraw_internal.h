@@ -221,6 +221,8 @@ struct Buffer {
         std::vector<KeptBlit> blits;
         std::vector<KeptBlit> written;
     } pending;
+    // Names the memory for the display, which follows what each buffer of a flip chain holds.
+    uint64_t identity = 0;
     // The display's count of foreign writes when a flip put this buffer in front.
     uint64_t shown_writes = 0;
     // Changes whenever memory outside what `pending` accounts for may have changed; unique
