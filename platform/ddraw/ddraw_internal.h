@@ -48,6 +48,8 @@ public:
 
     const std::string& name() const { return m_name; }
     bool dead() const { return m_dead; }
+    // The surface this object is, if it is one: a blit asks it of its source on every call.
+    virtual Surface* as_surface() { return nullptr; }
 
 protected:
     // Registers the object for the trace and the leak report, under the interface pointers
@@ -251,6 +253,7 @@ class Surface final : public IDirectDrawSurface, public Object {
 public:
     Surface(DirectDraw* owner, Role role, DWORD caps, int width, int height, px::Format format);
     ~Surface() override;
+    Surface* as_surface() override { return this; }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* object) override;

@@ -2,7 +2,11 @@
 // both formats at compile time.
 #include "pixels/blit_common.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
+#include <vector>
 
 namespace px {
 
@@ -22,9 +26,21 @@ using detail::size_of;
 // Remembers the nearest palette index of colours already seen, so converting a picture into
 // 8 bits searches the palette once per distinct colour rather than once per pixel. The
 // answers are exact: a slot holds one colour and is replaced on a collision.
+//
+// A search is nearest_index's answer (the first entry at the least distance) found among a
+// few candidates: the colour cube is cut into 8x8x8 cells, and a cell's candidates, listed on
+// its first search, are the entries that can be nearest to some colour in it: those no
+// farther from the cell than the least, over all entries, of the farthest an entry is from
+// any of its colours. The nearest entry of a colour in the cell, and every entry as near,
+// is among them, in the palette's order.
 class NearestCache {
 public:
-    explicit NearestCache(const Palette& palette) : m_palette(palette) { m_keys.fill(0); }
+    explicit NearestCache(const Palette& palette)
+        : m_palette(palette), m_count(palette.count < 1 ? 1 : (palette.count > 256 ? 256 : palette.count))
+    {
+        m_keys.fill(0);
+        m_cells.fill(s_unlisted);
+    }
 
     uint32_t find(uint32_t rgb)
     {
@@ -32,17 +48,83 @@ public:
         uint32_t key = rgb | s_filled;
         if (m_keys[slot] != key) {
             m_keys[slot] = key;
-            m_indices[slot] = uint8_t(nearest_index(m_palette, rgb));
+            m_indices[slot] = uint8_t(search(rgb));
         }
         return m_indices[slot];
     }
 
 private:
+    static int channel(uint32_t c, int shift) { return int(c >> shift & 0xFF); }
+
+    int search(uint32_t rgb)
+    {
+        const int r = channel(rgb, 16), g = channel(rgb, 8), b = channel(rgb, 0);
+        const size_t cell = size_t(r >> s_cell_shift) << 6 | size_t(g >> s_cell_shift) << 3 | size_t(b >> s_cell_shift);
+        if (m_cells[cell] == s_unlisted)
+            list(cell);
+        const uint32_t first = m_cells[cell];
+        const uint32_t count = m_candidates[first];
+        int best = 0, best_distance = INT32_MAX;
+        for (uint32_t i = first + 1; i <= first + count; ++i) {
+            const int index = m_candidates[i];
+            const uint32_t c = m_palette.colors[index];
+            const int dr = channel(c, 16) - r, dg = channel(c, 8) - g, db = channel(c, 0) - b;
+            const int distance = dr * dr + dg * dg + db * db;
+            if (distance < best_distance) {
+                best_distance = distance;
+                best = index;
+            }
+        }
+        return best;
+    }
+
+    // The squared distance from v to the nearest and to the farthest value of [low, high].
+    static int near_part(int v, int low, int high)
+    {
+        int d = v < low ? low - v : (v > high ? v - high : 0);
+        return d * d;
+    }
+    static int far_part(int v, int low, int high)
+    {
+        int d = std::max(v - low, high - v);
+        return d * d;
+    }
+
+    void list(size_t cell)
+    {
+        const int size = 1 << s_cell_shift;
+        const int lows[3] = { int(cell >> 6 & 7) * size, int(cell >> 3 & 7) * size, int(cell & 7) * size };
+        int nearest[256], farthest_least = INT32_MAX;
+        for (int i = 0; i < m_count; ++i) {
+            const uint32_t c = m_palette.colors[i];
+            int near = 0, far = 0;
+            for (int k = 0; k < 3; ++k) {
+                const int v = channel(c, 16 - 8 * k);
+                near += near_part(v, lows[k], lows[k] + size - 1);
+                far += far_part(v, lows[k], lows[k] + size - 1);
+            }
+            nearest[i] = near;
+            farthest_least = std::min(farthest_least, far);
+        }
+        m_cells[cell] = uint32_t(m_candidates.size());
+        m_candidates.push_back(0);
+        for (int i = 0; i < m_count; ++i)
+            if (nearest[i] <= farthest_least)
+                m_candidates.push_back(uint16_t(i));
+        m_candidates[m_cells[cell]] = uint16_t(m_candidates.size() - m_cells[cell] - 1);
+    }
+
     static constexpr int s_bits = 12;
     static constexpr uint32_t s_filled = 0x01000000;
+    static constexpr int s_cell_shift = 5;
+    static constexpr uint32_t s_unlisted = UINT32_MAX;
     const Palette& m_palette;
+    int m_count;
     std::array<uint32_t, 1 << s_bits> m_keys;
     std::array<uint8_t, 1 << s_bits> m_indices;
+    // Where each cell's list starts in m_candidates: its length, then its entries.
+    std::array<uint32_t, 512> m_cells;
+    std::vector<uint16_t> m_candidates;
 };
 
 template <Format S, Format D>
