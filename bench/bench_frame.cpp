@@ -382,6 +382,12 @@ int main(int argc, char** argv)
     const double seconds = options.seconds;
     const Mode keyed_modes[] = { { 1920, 1080, 8 }, { 1920, 1080, 16 }, { 1920, 1080, 24 }, { 1920, 1080, 32 } };
 
+    // What else the machine ran, as the run began: a loaded machine slows the peers timed in
+    // this process and the program's separate runs unevenly.
+    std::string load_text;
+    double load[1] = { 0 };
+    if (getloadavg(load, 1) == 1)
+        load_text = format(", load average %.1f as the run began", load[0]);
     std::vector<WindowedSamples> windowed(std::size(s_windowed));
     std::vector<FullScreenSamples> full_screen(std::size(s_full_screen));
     std::vector<KeyedSamples> keyed(std::size(keyed_modes));
@@ -454,16 +460,33 @@ int main(int argc, char** argv)
              "the ratios are speeds, ours over theirs.\n\n"
           << "| mode | frame pair | our kernels | memset+memcpy | SDL2 | pixman | ours / memset+memcpy | ours / SDL2 | "
              "ours / pixman |\n|---|---|---|---|---|---|---|---|---|\n";
+    std::vector<std::string> literal_missed;
     for (size_t m = 0; m < std::size(s_windowed); ++m) {
         const Mode& mode = s_windowed[m];
         const WindowedSamples& s = windowed[m];
         bool fits = 2 * frame_bytes(mode) <= cache.last_level;
         double ours = median(s.kernels), limit = median(s.limit), sdl = median(s.sdl), pixman = median(s.pixman);
+        // A ratio against its goal, noted when missed for the line under the table.
+        auto cell = [&](const char* peer, double r, double goal) {
+            std::string text = judged(r, goal);
+            if (text.find("MISSED") != std::string::npos)
+                literal_missed.push_back(mode.name() + " against " + peer + " (" + format("%.2f", r) + ")");
+            return text;
+        };
         table << "| " << mode.name() << " | " << format("%.1f MiB", 2.0 * double(frame_bytes(mode)) / (1 << 20))
               << (fits ? ", cached" : ", memory-bound") << " | " << micros(ours) << " | " << micros(limit) << " | "
-              << micros(sdl) << " | " << micros(pixman) << " | " << judged(limit > 0 ? ours / limit : 0, kMemoryGoal)
-              << " | " << judged(sdl > 0 ? ours / sdl : 0, fits ? kSdlCachedGoal : kMemoryBoundGoal) << " | "
-              << judged(pixman > 0 ? ours / pixman : 0, fits ? kPixmanCachedGoal : kMemoryBoundGoal) << " |\n";
+              << micros(sdl) << " | " << micros(pixman) << " | "
+              << cell("memset+memcpy", limit > 0 ? ours / limit : 0, kMemoryGoal) << " | "
+              << cell("SDL2", sdl > 0 ? ours / sdl : 0, fits ? kSdlCachedGoal : kMemoryBoundGoal) << " | "
+              << cell("pixman", pixman > 0 ? ours / pixman : 0, fits ? kPixmanCachedGoal : kMemoryBoundGoal) << " |\n";
+    }
+    if (literal_missed.empty()) {
+        table << "\nEvery goal of this table is met in this run.\n";
+    } else {
+        table << "\nMissed in this run:";
+        for (size_t i = 0; i < literal_missed.size(); ++i)
+            table << (i ? "; " : " ") << literal_missed[i];
+        table << ". Every other goal of this table is met.\n";
     }
 
     table << "\n### The keyed 260x290 logo alone, at 1920x1080\n\n"
@@ -478,7 +501,10 @@ int main(int argc, char** argv)
               << " |\n";
     }
 
-    table << "\n### First frame presented, headless\n\nBounded by a whole one-frame run: start, frame, close, exit.\n\n"
+    table << "\n### First frame presented, headless\n\nBounded by a whole one-frame run: start, frame, close, exit. "
+             "A headless start maps neither SDL2 nor libhwy (the kernels' instruction set is asked of the "
+             "processor itself), and draws text from the glyph table the build rendered with FreeType, which "
+             "starts only for a face the table lacks.\n\n"
           << "| mode | median | worst | /bin/true, started alike | beyond /bin/true (was " << format("%.1f", kStartBeforeMs)
           << " ms while SDL2 was loaded by every run) |\n|---|---|---|---|---|\n";
     for (const Mode& mode : s_start_modes) {
@@ -533,7 +559,7 @@ int main(int argc, char** argv)
                "other.\n\n"
             << "## Last run\n\n"
             << "Machine: " << std::thread::hardware_concurrency() << " processors (`nproc` " << sysconf(_SC_NPROCESSORS_ONLN)
-            << "), " << cpu_model() << "; data caches of the first processor: " << cache.text
+            << "), " << cpu_model() << load_text << "; data caches of the first processor: " << cache.text
             << ". The kernels stream the stores of fills above " << (px::streaming_threshold() >> 10)
             << " KiB and of copies above " << (px::streaming_threshold() >> 11) << " KiB.\n\n"
             << table.str();
