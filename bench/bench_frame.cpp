@@ -9,6 +9,7 @@
 //
 //   bench_frame --program build/skelvane --assets assets [--rounds 5] [--frames 20000]
 //               [--seconds 0.5] [--readme bench/README.md]
+#include "mode_dialog.h"
 #include "peers.h"
 
 #include "pixels/isa.h"
@@ -53,9 +54,6 @@ const Mode s_full_screen[] = {
     { 320, 200, 8 },   { 320, 200, 16 },   { 320, 200, 32 },   { 640, 480, 8 },   { 640, 480, 16 },
     { 640, 480, 32 },  { 1920, 1080, 8 },  { 1920, 1080, 16 }, { 1920, 1080, 32 },
 };
-// The modes of the default machine, as the dialog lists them (sorted as text).
-const char* const s_dialog_sizes[] = { "320x200",  "320x240",   "512x384",   "640x400",  "640x480",  "800x600",
-                                       "1024x768", "1152x864",  "1280x720",  "1280x1024", "1600x1200", "1920x1080" };
 // The start-up table keeps the modes it always had.
 const Mode s_start_modes[] = { { 1920, 1080, 32 }, { 1920, 1080, 16 }, { 640, 480, 8 } };
 
@@ -97,28 +95,6 @@ std::string temp_folder()
         std::exit(1);
     }
     return pattern;
-}
-
-// Where the dialog's list has the mode: entry 0 first, as text sorts "WIDTHxHEIGHTxBITSx0".
-int dialog_index(const Mode& mode)
-{
-    std::vector<std::string> entries;
-    for (const char* size : s_dialog_sizes)
-        for (int bits : { 8, 16, 32 })
-            entries.push_back(std::string(size) + "x" + std::to_string(bits) + "x0");
-    std::sort(entries.begin(), entries.end());
-    auto at = std::find(entries.begin(), entries.end(), mode.name() + "x0");
-    return at == entries.end() ? -1 : int(at - entries.begin());
-}
-
-// Keys that pick the mode in the program's "Set Resolution" dialog, which switches to it and
-// presents by flipping from then on; a few frames let the switch settle.
-std::string full_screen_keys(const Mode& mode)
-{
-    std::string keys = "frames 5\nkey F10\nkey Down\nkey Down\nkey Return\nkey Tab\nkey Home\n";
-    for (int i = dialog_index(mode); i > 0; --i)
-        keys += "key Down\n";
-    return keys + "key Return\nframes 5\n";
 }
 
 std::string write_script(const std::string& folder, const std::string& name, const std::string& before, int frames)
@@ -406,6 +382,12 @@ int main(int argc, char** argv)
     const double seconds = options.seconds;
     const Mode keyed_modes[] = { { 1920, 1080, 8 }, { 1920, 1080, 16 }, { 1920, 1080, 24 }, { 1920, 1080, 32 } };
 
+    // What else the machine ran, as the run began: a loaded machine slows the peers timed in
+    // this process and the program's separate runs unevenly.
+    std::string load_text;
+    double load[1] = { 0 };
+    if (getloadavg(load, 1) == 1)
+        load_text = format(", load average %.1f as the run began", load[0]);
     std::vector<WindowedSamples> windowed(std::size(s_windowed));
     std::vector<FullScreenSamples> full_screen(std::size(s_full_screen));
     std::vector<KeyedSamples> keyed(std::size(keyed_modes));
@@ -425,7 +407,7 @@ int main(int argc, char** argv)
         for (size_t m = 0; m < std::size(s_full_screen); ++m) {
             const Mode& mode = s_full_screen[m];
             FullScreenSamples& s = full_screen[m];
-            std::string keys = full_screen_keys(mode);
+            std::string keys = bench::full_screen_keys(mode.name());
             std::string one = write_script(folder, "full-one.txt", keys, 1);
             std::string full = write_script(folder, "full-frames.txt", keys, options.frames);
             time_program(options, full_screen_desktop, one, full, folder, &mode, s.program);
@@ -478,16 +460,33 @@ int main(int argc, char** argv)
              "the ratios are speeds, ours over theirs.\n\n"
           << "| mode | frame pair | our kernels | memset+memcpy | SDL2 | pixman | ours / memset+memcpy | ours / SDL2 | "
              "ours / pixman |\n|---|---|---|---|---|---|---|---|---|\n";
+    std::vector<std::string> literal_missed;
     for (size_t m = 0; m < std::size(s_windowed); ++m) {
         const Mode& mode = s_windowed[m];
         const WindowedSamples& s = windowed[m];
         bool fits = 2 * frame_bytes(mode) <= cache.last_level;
         double ours = median(s.kernels), limit = median(s.limit), sdl = median(s.sdl), pixman = median(s.pixman);
+        // A ratio against its goal, noted when missed for the line under the table.
+        auto cell = [&](const char* peer, double r, double goal) {
+            std::string text = judged(r, goal);
+            if (text.find("MISSED") != std::string::npos)
+                literal_missed.push_back(mode.name() + " against " + peer + " (" + format("%.2f", r) + ")");
+            return text;
+        };
         table << "| " << mode.name() << " | " << format("%.1f MiB", 2.0 * double(frame_bytes(mode)) / (1 << 20))
               << (fits ? ", cached" : ", memory-bound") << " | " << micros(ours) << " | " << micros(limit) << " | "
-              << micros(sdl) << " | " << micros(pixman) << " | " << judged(limit > 0 ? ours / limit : 0, kMemoryGoal)
-              << " | " << judged(sdl > 0 ? ours / sdl : 0, fits ? kSdlCachedGoal : kMemoryBoundGoal) << " | "
-              << judged(pixman > 0 ? ours / pixman : 0, fits ? kPixmanCachedGoal : kMemoryBoundGoal) << " |\n";
+              << micros(sdl) << " | " << micros(pixman) << " | "
+              << cell("memset+memcpy", limit > 0 ? ours / limit : 0, kMemoryGoal) << " | "
+              << cell("SDL2", sdl > 0 ? ours / sdl : 0, fits ? kSdlCachedGoal : kMemoryBoundGoal) << " | "
+              << cell("pixman", pixman > 0 ? ours / pixman : 0, fits ? kPixmanCachedGoal : kMemoryBoundGoal) << " |\n";
+    }
+    if (literal_missed.empty()) {
+        table << "\nEvery goal of this table is met in this run.\n";
+    } else {
+        table << "\nMissed in this run:";
+        for (size_t i = 0; i < literal_missed.size(); ++i)
+            table << (i ? "; " : " ") << literal_missed[i];
+        table << ". Every other goal of this table is met.\n";
     }
 
     table << "\n### The keyed 260x290 logo alone, at 1920x1080\n\n"
@@ -502,7 +501,10 @@ int main(int argc, char** argv)
               << " |\n";
     }
 
-    table << "\n### First frame presented, headless\n\nBounded by a whole one-frame run: start, frame, close, exit.\n\n"
+    table << "\n### First frame presented, headless\n\nBounded by a whole one-frame run: start, frame, close, exit. "
+             "A headless start maps neither SDL2 nor libhwy (the kernels' instruction set is asked of the "
+             "processor itself), and draws text from the glyph table the build rendered with FreeType, which "
+             "starts only for a face the table lacks.\n\n"
           << "| mode | median | worst | /bin/true, started alike | beyond /bin/true (was " << format("%.1f", kStartBeforeMs)
           << " ms while SDL2 was loaded by every run) |\n|---|---|---|---|---|\n";
     for (const Mode& mode : s_start_modes) {
@@ -536,9 +538,10 @@ int main(int argc, char** argv)
             << "`make bench` builds and runs `bench_kernels` (every pixel kernel of every instruction set, "
                "bytes per second, at 1920x1080 and 640x480 in each format), `bench_release` (the cost of a "
                "release against the number of surfaces), `bench_frame` (the demo's frame against its "
-               "peers) and, under a virtual X server, `bench_present` (the window host's time per picture "
-               "shown). `bench/run.sh` says how; this file is rewritten by each run of "
-               "`bench_frame` with `--readme`.\n\n"
+               "peers) and, under a virtual X server, the window's pacing, `bench_present` (the window "
+               "host's time per picture shown, windowed and flipping) and `idle_cpu.sh` (the processor time "
+               "while the demo does not draw). `bench/run.sh` says how; this file is rewritten by each run of "
+               "`bench_frame` with `--readme`, and the window's section is appended after it.\n\n"
             << "The scene: clear the back buffer, the 260x290 logo (dx.bmp) with white as its colour key, "
                "the opaque 80x80 orbiter (tarnovel.bmp) on its circle, and the present: windowed, a copy of the "
                "whole back buffer onto the primary; full screen, a flip. \"the program\" is `build/skelvane` "
@@ -556,9 +559,9 @@ int main(int argc, char** argv)
                "other.\n\n"
             << "## Last run\n\n"
             << "Machine: " << std::thread::hardware_concurrency() << " processors (`nproc` " << sysconf(_SC_NPROCESSORS_ONLN)
-            << "), " << cpu_model() << "; data caches of the first processor: " << cache.text
-            << ". The kernels stream stores for writes above " << (px::streaming_threshold() >> 10)
-            << " KiB.\n\n"
+            << "), " << cpu_model() << load_text << "; data caches of the first processor: " << cache.text
+            << ". The kernels stream the stores of fills above " << (px::streaming_threshold() >> 10)
+            << " KiB and of copies above " << (px::streaming_threshold() >> 11) << " KiB.\n\n"
             << table.str();
     }
     SDL_Quit();

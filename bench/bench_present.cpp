@@ -5,9 +5,14 @@
 // of the same size on the same display and, at the same moments, uploads the same rectangles
 // with SDL_UpdateTexture and presents: the part of our time that is not SDL's.
 //
-// Rounds of the two alternate, so that a busy moment of the machine spreads over both.
+// Two presentations: windowed (a blit onto the primary, the screen's damage) and full screen
+// (the program takes the desktop's own mode through its display-mode dialog, so the window
+// keeps its size, and flips: the damage of a flip chain). Rounds of the program and the peer
+// alternate, so that a busy moment of the machine spreads over both.
 //
 //   bench_present --program build/skelvane --assets assets [--frames 300] [--rounds 3] [--mode 640x480x32]
+#include "mode_dialog.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -32,6 +37,7 @@ constexpr double kGoal = 1.2;
 
 struct Present {
     long long at_us = 0;
+    unsigned long long frame = 0;
     long long busy_us = 0;
     bool whole = false;
     std::vector<SDL_Rect> rects;
@@ -51,9 +57,8 @@ bool read_log(const std::string& path, Log& log)
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         Present p;
-        unsigned long long frame = 0;
         std::string screen, out, part;
-        if (!(fields >> p.at_us >> frame >> p.busy_us >> screen >> out))
+        if (!(fields >> p.at_us >> p.frame >> p.busy_us >> screen >> out))
             return false;
         if (!parse_size(screen, log.screen_w, log.screen_h) || !parse_size(out, log.out_w, log.out_h))
             return false;
@@ -73,7 +78,7 @@ bool read_log(const std::string& path, Log& log)
 
 // Runs the program in its window in a folder of its own; the present log lands in `log_path`.
 bool run_program(const std::string& program, const std::string& assets, const std::string& mode, int frames,
-                 const std::string& folder, std::string& log_path, double& cpu_seconds)
+                 const std::string& before, const std::string& folder, std::string& log_path, double& cpu_seconds)
 {
     for (const char* name : { "dx.bmp", "tarnovel.bmp" }) {
         std::ifstream from(assets + "/" + name, std::ios::binary);
@@ -81,6 +86,7 @@ bool run_program(const std::string& program, const std::string& assets, const st
         to << from.rdbuf();
     }
     std::ofstream script(folder + "/script.txt");
+    script << before;
     for (int left = frames; left > 0; left -= 300)
         script << "frames " << std::min(left, 300) << "\n";
     script << "close\n";
@@ -209,59 +215,75 @@ int main(int argc, char** argv)
         std::perror("bench_present: mkdtemp");
         return 1;
     }
-    std::vector<long long> ours, peer;
-    std::vector<double> ratios;
-    Log log;
+    struct Case {
+        const char* name;
+        std::string before; // script lines before the frames measured
+    };
+    const Case cases[] = { { "windowed (Blt)", "" }, { "full screen (Flip)", bench::full_screen_keys(mode) } };
     std::string driver;
-    long long uploaded = 0;
-    double cpu_seconds = 0;
-    size_t pictures = 0;
-    for (int round = 0; round < rounds; ++round) {
-        std::string log_path;
-        double cpu = 0;
-        if (!run_program(program, assets, mode, frames, folder, log_path, cpu)) {
-            std::fprintf(stderr, "bench_present: the program's run in its window failed (see %s)\n", folder);
-            return 1;
+    std::printf("| presentation | screen in window | pictures | pixels uploaded per picture | ours, median | "
+                "ours, mean | minimal SDL2, median | minimal SDL2, mean | ours / SDL2 | CPU per picture |\n"
+                "|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Case& c : cases) {
+        std::vector<long long> ours, peer;
+        std::vector<double> ratios;
+        Log log;
+        long long uploaded = 0;
+        double cpu_seconds = 0;
+        size_t pictures = 0;
+        for (int round = 0; round < rounds; ++round) {
+            std::string log_path;
+            double cpu = 0;
+            if (!run_program(program, assets, mode, frames, c.before, folder, log_path, cpu)) {
+                std::fprintf(stderr, "bench_present: the program's run in its window failed (see %s)\n", folder);
+                return 1;
+            }
+            log = Log {};
+            if (!read_log(log_path, log)) {
+                std::fprintf(stderr, "bench_present: cannot read the present log %s\n", log_path.c_str());
+                return 1;
+            }
+            cpu_seconds += cpu;
+            pictures += log.presents.size();
+            // The first pictures upload the whole screen and settle the renderer (and, full
+            // screen, the dialog and the switch): the steady ones from the 30th frame count.
+            log.presents.erase(std::remove_if(log.presents.begin(), log.presents.end(),
+                                              [](const Present& p) { return p.frame < 30; }),
+                               log.presents.end());
+            if (log.presents.empty()) {
+                std::fprintf(stderr, "bench_present: no steady pictures in %s\n", log_path.c_str());
+                return 1;
+            }
+            std::vector<long long> ours_now, peer_now;
+            for (const Present& p : log.presents) {
+                ours_now.push_back(p.busy_us);
+                for (const SDL_Rect& r : p.rects)
+                    uploaded += (long long)r.w * r.h;
+                if (p.whole)
+                    uploaded += (long long)log.screen_w * log.screen_h;
+            }
+            std::string error;
+            if (!run_peer(log, peer_now, driver, error)) {
+                std::fprintf(stderr, "bench_present: the SDL2 peer cannot run: %s\n", error.c_str());
+                return 1;
+            }
+            ratios.push_back(median(ours_now) / std::max(1.0, median(peer_now)));
+            ours.insert(ours.end(), ours_now.begin(), ours_now.end());
+            peer.insert(peer.end(), peer_now.begin(), peer_now.end());
         }
-        log = Log {};
-        if (!read_log(log_path, log)) {
-            std::fprintf(stderr, "bench_present: cannot read the present log %s\n", log_path.c_str());
-            return 1;
-        }
-        cpu_seconds += cpu;
-        pictures += log.presents.size();
-        // The first pictures upload the whole screen and settle the renderer: the steady ones count.
-        size_t skip = std::min<size_t>(30, log.presents.size() / 2);
-        log.presents.erase(log.presents.begin(), log.presents.begin() + static_cast<ptrdiff_t>(skip));
-        std::vector<long long> ours_now, peer_now;
-        for (const Present& p : log.presents) {
-            ours_now.push_back(p.busy_us);
-            for (const SDL_Rect& r : p.rects)
-                uploaded += (long long)r.w * r.h;
-            if (p.whole)
-                uploaded += (long long)log.screen_w * log.screen_h;
-        }
-        std::string error;
-        if (!run_peer(log, peer_now, driver, error)) {
-            std::fprintf(stderr, "bench_present: the SDL2 peer cannot run: %s\n", error.c_str());
-            return 1;
-        }
-        ratios.push_back(median(ours_now) / std::max(1.0, median(peer_now)));
-        ours.insert(ours.end(), ours_now.begin(), ours_now.end());
-        peer.insert(peer.end(), peer_now.begin(), peer_now.end());
+        std::sort(ratios.begin(), ratios.end());
+        double ratio = ratios[ratios.size() / 2];
+        // The program's whole run, start-up included, over every picture it showed.
+        double cpu_ms = 1000 * cpu_seconds / double(std::max<size_t>(pictures, 1));
+        std::printf("| %s | %dx%d in %dx%d | %zu | %.0f | %.0f us | %.0f us | %.0f us | %.0f us | %.2f (<= %.1f %s) | "
+                    "%.2f ms, %.0f%% of a core at 60 Hz |\n",
+                    c.name, log.screen_w, log.screen_h, log.out_w, log.out_h, log.presents.size(),
+                    double(uploaded) / double(ours.size()), median(ours), mean(ours), median(peer), mean(peer), ratio,
+                    kGoal, ratio <= kGoal ? "ok" : "MISSED", cpu_ms, cpu_ms * 60 / 10);
     }
-    std::sort(ratios.begin(), ratios.end());
-    double ratio = ratios[ratios.size() / 2];
-    std::printf("%dx%d screen in a %dx%d window (%s), %d rounds of %zu pictures, %.0f pixels uploaded per picture\n",
-                log.screen_w, log.screen_h, log.out_w, log.out_h, driver.c_str(), rounds, log.presents.size(),
-                double(uploaded) / double(ours.size()));
-    std::printf("| main thread per picture | median | mean |\n|---|---|---|\n");
-    std::printf("| ours (window host) | %.0f us | %.0f us |\n", median(ours), mean(ours));
-    std::printf("| minimal SDL2 program, same rectangles | %.0f us | %.0f us |\n", median(peer), mean(peer));
-    std::printf("the program's whole run (start-up included): %.2f ms of CPU per picture shown, %.0f%% of a core at 60 Hz\n",
-                1000 * cpu_seconds / double(std::max<size_t>(pictures, 1)), 100 * 60 * cpu_seconds / double(std::max<size_t>(pictures, 1)));
-    std::printf("ours vs SDL2, median of the rounds' ratios: %.2f (<= %.1f %s)\n", ratio, kGoal,
-                ratio <= kGoal ? "ok" : "MISSED");
+    std::printf("\nSDL's video driver: %s; %d rounds of %d frames each; ours / SDL2 is the median of the rounds' "
+                "ratios of medians.\n",
+                driver.c_str(), rounds, frames);
     std::string keep = folder;
     std::remove((keep + "/presents.txt").c_str());
     std::remove((keep + "/script.txt").c_str());

@@ -3,8 +3,9 @@
 # surfaces (bench_release), then the demo's frame against what must change (the damage
 # limit, SDL2 redrawing only the sprites) and the literal frame against SDL2, pixman and
 # memset+memcpy (bench_frame), whose tables are also written to bench/README.md; then,
-# under a virtual X server, the window host's pacing and its time per picture shown beside
-# a minimal SDL2 program (bench_present).
+# under a virtual X server, the window host's pacing, its time per picture shown beside a
+# minimal SDL2 program (bench_present) and the processor time while the program does not
+# draw (idle_cpu.sh), appended to bench/README.md.
 #   bash bench/run.sh BUILD_DIR
 # BENCH_ROUNDS (5), BENCH_SECONDS (0.5 s per peer and mode), BENCH_FRAMES (20000),
 # BENCH_KERNEL_FILTER (all) and BENCH_MIN_TIME (0.1 s per kernel) trade time for precision.
@@ -31,14 +32,35 @@ echo "== the demo's frame in the browser beside the native headless frame"
 bash "$root/bench/web_frame.sh" "$build"
 
 echo
-echo "== the window: pacing at 60 Hz and main-thread time per picture shown"
+echo "== the window: pacing at 60 Hz, main-thread time per picture shown, processor time when not drawing"
 if command -v Xvfb > /dev/null && command -v xvfb-run > /dev/null; then
-    # A goal missed is reported, as the other goals are, without ending the benchmarks.
-    SKELVANE_CADENCE=1 bash "$root/tests/e2e/window_pacing.sh" "$build/skelvane" "$root" \
-        || echo "pacing: goal MISSED (see above)"
-    # 640x480 shown twice its size, as the window opens on a 1280x1024 desktop.
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_present" --program "$build/skelvane" \
-        --assets "$root/assets" --frames "${BENCH_PRESENT_FRAMES:-300}"
+    # Also appended to bench/README.md, after the tables bench_frame wrote there.
+    window=$(mktemp)
+    {
+        echo "### The window, under a virtual X server"
+        echo
+        echo "Load average before: $(cut -d ' ' -f 1-3 /proc/loadavg) on $(nproc) processors."
+        echo
+        echo "Pacing at 60 Hz, windowed (goal: at least 590 distinct pictures in 10 s, no gap above 25 ms)."
+        echo "The main thread's time per picture includes SDL_RenderPresent, which hands the picture to the"
+        echo "X server and waits for it; a gap above a period is a present that took that much longer:"
+        echo
+        # A goal missed is reported, as the other goals are, without ending the benchmarks.
+        SKELVANE_CADENCE=1 bash "$root/tests/e2e/window_pacing.sh" "$build/skelvane" "$root" 2>&1 | sed 's/^/    /' \
+            || echo "    pacing: goal MISSED (see above)"
+        echo
+        echo "Main-thread time per picture shown (converting, uploading, presenting) beside a minimal SDL2"
+        echo "program that uploads the same rectangles at the same moments; 640x480 shown twice its size:"
+        echo
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_present" --program "$build/skelvane" \
+            --assets "$root/assets" --frames "${BENCH_PRESENT_FRAMES:-300}"
+        echo
+        echo "Processor time of the whole process, with a window manager (openbox):"
+        echo
+        bash "$root/bench/idle_cpu.sh" "$build" "$root"
+    } | tee "$window"
+    { echo; cat "$window"; } >> "$root/bench/README.md"
+    rm -f "$window"
 else
     echo "left out: Xvfb (xvfb-run) is not installed"
 fi

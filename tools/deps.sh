@@ -30,6 +30,8 @@ test_packages=(
   "libpixman-1-dev    pc:pixman-1"
   "xvfb               cmd:Xvfb"
   "xdotool            cmd:xdotool"
+  "openbox            cmd:openbox" # a window manager: make bench minimises and unfocuses the demo
+  "x11-utils          cmd:xmessage" # and gives the focus to another window
   "imagemagick        cmd:convert"
   "valgrind           cmd:valgrind"
   "libclang-rt-14-dev cmd:clang" # elsewhere the sanitizer runtime comes with clang

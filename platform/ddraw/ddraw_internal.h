@@ -48,6 +48,8 @@ public:
 
     const std::string& name() const { return m_name; }
     bool dead() const { return m_dead; }
+    // The surface this object is, if it is one: a blit asks it of its source on every call.
+    virtual Surface* as_surface() { return nullptr; }
 
 protected:
     // Registers the object for the trace and the leak report, under the interface pointers
@@ -221,6 +223,8 @@ struct Buffer {
         std::vector<KeptBlit> blits;
         std::vector<KeptBlit> written;
     } pending;
+    // Names the memory for the display, which follows what each buffer of a flip chain holds.
+    uint64_t identity = 0;
     // The display's count of foreign writes when a flip put this buffer in front.
     uint64_t shown_writes = 0;
     // Changes whenever memory outside what `pending` accounts for may have changed; unique
@@ -237,7 +241,7 @@ constexpr size_t kMaxKeptBlits = 256;
 // same blits drawn on it, in the same order, in both).
 struct Damage {
     static constexpr int kMax = 8;
-    RECT rects[kMax] {};
+    RECT rects[kMax]; // the first `count` hold damage; left unset, as every present makes one
     int count = 0;
 };
 void damage_between(const std::vector<KeptBlit>& a, const std::vector<KeptBlit>& b, Damage& out);
@@ -249,6 +253,7 @@ class Surface final : public IDirectDrawSurface, public Object {
 public:
     Surface(DirectDraw* owner, Role role, DWORD caps, int width, int height, px::Format format);
     ~Surface() override;
+    Surface* as_surface() override { return this; }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, LPVOID* object) override;
@@ -333,6 +338,8 @@ private:
     RECT bounds() const { return { 0, 0, m_width, m_height }; }
 
     // blt.cpp
+    // Blt and BltFast set every member: cleared whole first, the request would cost a small
+    // blit a good part of its time in the string store the compiler clears it with.
     struct BlitRequest {
         RECT dest;
         Surface* source; // null for a colour fill

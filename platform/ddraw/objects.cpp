@@ -2,6 +2,7 @@
 // the mode listener that loses every surface when the display mode changes.
 #include "ddraw/ddraw_internal.h"
 
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <unordered_map>
@@ -24,6 +25,13 @@ namespace {
 struct Registry {
     // Interface pointers handed to the program, of live objects and of kept zombies.
     std::unordered_map<const void*, Object*> faces;
+    // The faces found last, by slot: every call that takes another object (each blit's source)
+    // finds it here without hashing. Emptied whenever `faces` changes.
+    struct Recent {
+        const void* face = nullptr;
+        Object* object = nullptr;
+    };
+    std::array<Recent, 16> recent {};
     std::unordered_set<Object*> all; // live and zombie
     std::deque<Object*> zombies;     // oldest first
     Shared shared;
@@ -51,6 +59,7 @@ void reset_all()
     for (Object* object : r.all)
         delete object;
     r.faces.clear();
+    r.recent = {};
     r.all.clear();
     r.zombies.clear();
     r.shared = Shared {};
@@ -78,6 +87,7 @@ void Object::adopt(const char* kind, std::function<std::string()> describe, std:
     m_faces.assign(faces.begin(), faces.end());
     for (const void* face : m_faces)
         r.faces[face] = this;
+    r.recent = {};
 }
 
 void Object::bury()
@@ -92,6 +102,7 @@ void Object::bury()
         // By the faces the object keeps, so a release costs the same however many live.
         for (const void* face : oldest->m_faces)
             r.faces.erase(face);
+        r.recent = {};
         r.all.erase(oldest);
         delete oldest;
     }
@@ -155,11 +166,21 @@ Object* find_object(const void* face)
     if (!face)
         return nullptr;
     Registry& r = registry();
+    Registry::Recent& recent = r.recent[(reinterpret_cast<uintptr_t>(face) >> 4) % r.recent.size()];
+    if (recent.face == face)
+        return recent.object;
     auto found = r.faces.find(face);
-    return found == r.faces.end() ? nullptr : found->second;
+    Object* object = found == r.faces.end() ? nullptr : found->second;
+    if (object)
+        recent = { face, object };
+    return object;
 }
 
-Surface* find_surface(const void* face) { return dynamic_cast<Surface*>(find_object(face)); }
+Surface* find_surface(const void* face)
+{
+    Object* object = find_object(face);
+    return object ? object->as_surface() : nullptr;
+}
 Clipper* find_clipper(const void* face) { return dynamic_cast<Clipper*>(find_object(face)); }
 Palette* find_palette(const void* face) { return dynamic_cast<Palette*>(find_object(face)); }
 

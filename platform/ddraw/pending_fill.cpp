@@ -374,7 +374,7 @@ bool Surface::runs_for(const px::Canvas& dst, uint32_t key) const
     if (!m_has_src_key || (key & mask) != (m_src_key.dwColorSpaceLowValue & mask) || m_buffer.pending.active
         || m_buffer.screen_view || dst.bits == m_buffer.canvas.bits)
         return false;
-    if (!m_runs.usable(m_format, key))
+    if (!m_runs.usable(m_buffer.canvas, key))
         m_runs.build(m_buffer.canvas, key);
     return true;
 }

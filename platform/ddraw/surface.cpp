@@ -82,6 +82,7 @@ HRESULT Surface::allocate(bool system_memory)
     m_buffer.screen_view = false;
     m_buffer.pending = {};
     m_buffer.stamp = new_stamp();
+    m_buffer.identity = m_buffer.stamp;
     return DD_OK;
 }
 

@@ -313,6 +313,7 @@ bool Script::next(Event& event)
                 m_waiting = true;
                 m_frames_target = frames_presented() + static_cast<uint64_t>(command.number);
                 m_started_real_ms = real_ms();
+                m_polls = 0;
                 m_frames_seen = frames_presented();
                 m_modal_stalls = 0;
             }
@@ -321,15 +322,14 @@ bool Script::next(Event& event)
                 // presented nothing by then, with no timer to wake it, presents nothing until
                 // the loop ends, on a virtual clock that only `wait` moves.
                 const char* modal = rt::modal_wait();
-                bool progressed = frames_presented() != m_frames_seen;
-                m_modal_stalls = modal && !progressed ? m_modal_stalls + 1 : 0;
+                m_modal_stalls = modal && frames_presented() == m_frames_seen ? m_modal_stalls + 1 : 0;
                 m_frames_seen = frames_presented();
                 if (m_modal_stalls >= 2 && rt::uses_virtual_clock() && rt::next_deadline_after(rt::now_ms()) == UINT64_MAX)
                     fail(command, std::string("cannot complete: ") + modal
                              + " holds the program, which presents no frames while it is open; answer it first, or use 'wait MS' to let time pass");
-                // A program that stalls is timed on every poll; one that presents, on every
-                // 32nd: a host's real clock can cost more to read than a short frame.
-                if ((!progressed || ++m_timed_polls % 32 == 0) && real_ms() - m_started_real_ms > s_command_timeout_ms)
+                // A poll comes with every frame, and the clock would be a good part of a small
+                // frame's time: a stuck command is caught a few polls later instead.
+                if (++m_polls % 32 == 0 && real_ms() - m_started_real_ms > s_command_timeout_ms)
                     fail(command, "did not complete within 10 s (" + std::to_string(frames_presented() + command.number - m_frames_target) + " of "
                              + std::to_string(command.number) + " frames presented)");
                 return false;

@@ -44,7 +44,7 @@ private:
     uint64_t m_frames_target = 0;
     uint64_t m_wait_until_ms = 0;
     uint64_t m_started_real_ms = 0;
-    uint32_t m_timed_polls = 0;   // polls of a `frames` command that saw new frames
+    unsigned m_polls = 0; // of the command waited on; the real clock is read on every 32nd
     uint64_t m_frames_seen = 0;   // frames presented when the script was last asked for input
     int m_modal_stalls = 0;       // times in a row it was asked from a modal loop, with no frame since
 };

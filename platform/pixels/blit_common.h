@@ -55,6 +55,53 @@ inline void store(uint8_t* p, uint32_t v)
     }
 }
 
+// The spans of rows s.top to s.bottom cut to columns s.left to s.right, each handed to
+// move(to, from, bytes). Everything the loop reads is held in locals: stores through byte
+// pointers may alias any memory, so the compiler would otherwise load the tables again after
+// every span.
+template <int Bpp, class Move>
+inline void copy_spans(const Canvas& dst, int dx, int dy, const PackedSpans& spans, Rect s, Move move)
+{
+    if (s.empty())
+        return;
+    constexpr ptrdiff_t bpp = Bpp;
+    const ptrdiff_t pitch = dst.pitch, shift = ptrdiff_t(dx) - s.left;
+    const ptrdiff_t left_edge = s.left, right_edge = s.right;
+    uint8_t* const first = dst.bits + ptrdiff_t(dy) * pitch;
+    const uint32_t* const rows = spans.rows;
+    const OpaqueSpan* const all = spans.spans;
+    const size_t* const row_bytes = spans.row_bytes;
+    const uint8_t* const bytes = spans.bytes;
+    if (s.left == 0 && s.right == spans.width) {
+        // Whole rows: no span is cut, and the rows' bytes follow one another.
+        const uint8_t* from = bytes + row_bytes[s.top];
+        uint8_t* to = first + shift * bpp;
+        for (int y = s.top; y < s.bottom; ++y, to += pitch) {
+            for (const OpaqueSpan *span = all + rows[y], *end = all + rows[y + 1]; span != end; ++span) {
+                const size_t n = size_t(span->length * bpp);
+                move(to + span->x * bpp, from, n);
+                from += n;
+            }
+        }
+        return;
+    }
+    for (int y = s.top; y < s.bottom; ++y) {
+        uint8_t* to = first + ptrdiff_t(y - s.top) * pitch;
+        const uint8_t* from = bytes + row_bytes[y];
+        for (const OpaqueSpan *span = all + rows[y], *end = all + rows[y + 1]; span != end; ++span) {
+            const ptrdiff_t x = span->x, right = x + span->length;
+            const uint8_t* pixels = from;
+            from += span->length * bpp;
+            if (right <= left_edge)
+                continue;
+            if (x >= right_edge)
+                break;
+            const ptrdiff_t a = x < left_edge ? left_edge : x, b = right < right_edge ? right : right_edge;
+            move(to + (a + shift) * bpp, pixels + (a - x) * bpp, size_t((b - a) * bpp));
+        }
+    }
+}
+
 inline bool inside(const Canvas& c, Rect r)
 {
     return c.bits && 0 <= r.left && r.left <= r.right && r.right <= c.width && 0 <= r.top
@@ -169,8 +216,9 @@ inline void index_table(uint32_t (&table)[256], Format dst, const Canvas& dst_ca
 // Whether a call that writes this many bytes should write past the caches. Below the
 // threshold the caches hold the working set, and cached stores win by far, since the next
 // kernel usually reads what this one wrote; above it every line is evicted before it is used
-// again, and streaming stores save reading each line before writing it.
-bool streaming(size_t bytes_written);
+// again, and streaming stores save reading each line before writing it. A copy (`reads`)
+// brings as many bytes through the caches as it writes, so it streams from half the size.
+bool streaming(size_t bytes_written, bool reads = false);
 
 inline uint8_t* align_up(uint8_t* p, size_t alignment)
 {

@@ -130,12 +130,21 @@ void stretch_scalar(const Canvas& dst, Rect d, const Canvas& src, Rect s, const 
 }
 
 template <int Bpp>
+void copy_spans_scalar(const Canvas& dst, int dx, int dy, const PackedSpans& spans, Rect s)
+{
+    assert(dst.format == spans.format && (s.empty() || inside(dst, { dx, dy, dx + s.width(), dy + s.height() })));
+    assert(bytes_per_pixel(dst.format) == Bpp);
+    detail::copy_spans<Bpp>(dst, dx, dy, spans, s, [](uint8_t* to, const uint8_t* from, size_t n) { std::memcpy(to, from, n); });
+}
+
+template <int Bpp>
 KernelSet blits_of_size()
 {
     KernelSet set {};
     set.fill = fill_scalar<Bpp>;
     set.copy = copy_scalar;
     set.copy_keyed = copy_keyed_scalar<Bpp>;
+    set.copy_spans = copy_spans_scalar<Bpp>;
     set.stretch = stretch_scalar<Bpp>;
     set.stretch_part = stretch_part_scalar<Bpp>;
     return set;

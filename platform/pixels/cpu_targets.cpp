@@ -39,10 +39,10 @@ int64_t x86_targets()
     if (!__get_cpuid(1, &a, &b, &c1, &d1))
         return 0;
     uint32_t b7 = 0, c7 = 0, d7 = 0;
-    if (__get_cpuid_max(0, nullptr) >= 7)
+    if (unsigned(__get_cpuid_max(0, nullptr)) >= 7u)
         __cpuid_count(7, 0, a, b7, c7, d7);
     uint32_t c81 = 0, d81 = 0;
-    if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000001u)
+    if (unsigned(__get_cpuid_max(0x80000000u, nullptr)) >= 0x80000001u)
         __cpuid(0x80000001u, a, b, c81, d81);
 
     const bool ssse3 = has(d1, 25) && has(d1, 26) && has(c1, 0) && has(c1, 9); // SSE, SSE2, SSE3, SSSE3

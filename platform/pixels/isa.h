@@ -38,8 +38,8 @@ Isa active_isa();
 // processor does not run is refused, with the reason and the names it does run in `error`.
 bool select_isa(const std::string& name, std::string& error);
 
-// Fills and copies that write more bytes than this use streaming stores (see
-// detail::streaming). The default is a quarter of the last-level cache; tests lower it to
+// Fills that write more bytes than this, and copies that write more than half of it, use
+// streaming stores (see detail::streaming). The default is a quarter of the last-level cache; tests lower it to
 // reach the streaming loops on small canvases. Zero restores the default.
 void set_streaming_threshold(size_t bytes);
 size_t streaming_threshold();

@@ -208,9 +208,10 @@ size_t s_whole_write = 0;
 WholeWrite::WholeWrite(size_t bytes) : m_outer(s_whole_write) { s_whole_write = bytes; }
 WholeWrite::~WholeWrite() { s_whole_write = m_outer; }
 
-bool detail::streaming(size_t bytes_written)
+bool detail::streaming(size_t bytes_written, bool reads)
 {
-    return (bytes_written > s_whole_write ? bytes_written : s_whole_write) > streaming_threshold();
+    size_t bytes = bytes_written > s_whole_write ? bytes_written : s_whole_write;
+    return (reads ? 2 * bytes : bytes) > streaming_threshold();
 }
 
 const KernelSet& kernels(Format f)

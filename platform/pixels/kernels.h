@@ -52,6 +52,24 @@ using StretchPartFn = void (*)(const Canvas& dst, Rect d, Rect part, const Canva
                                const uint32_t* key);
 using ConvertFn = CopyFn;
 
+// The opaque spans of a colour-keyed canvas, row by row, with their pixels' bytes packed one
+// after another, as run-length sprites keep them; KeyedRuns makes them.
+struct OpaqueSpan {
+    uint16_t x;      // its first pixel
+    uint16_t length; // in pixels, at least one
+};
+
+struct PackedSpans {
+    Format format;
+    int width;                // of the canvas they were made of
+    const uint32_t* rows;     // height + 1 indexes into spans: where each row's spans start
+    const OpaqueSpan* spans;
+    const size_t* row_bytes;  // height offsets into bytes: where each row's pixels start
+    const uint8_t* bytes;     // every span's pixels, in the canvas's format
+};
+
+using CopySpansFn = void (*)(const Canvas& dst, int dx, int dy, const PackedSpans& spans, Rect s);
+
 // The kernels for one destination format. Callers pick a set once per surface or DC pair and
 // call through it; the set a reference points to follows set_scalar_only().
 struct KernelSet {
@@ -61,6 +79,9 @@ struct KernelSet {
     CopyFn copy;
     // As copy, but source pixels whose colour bits equal key's are left out.
     CopyKeyedFn copy_keyed;
+    // As copy_keyed from the canvas the spans were made of, s being a rectangle of that
+    // canvas, but reading only the spans' packed bytes. dst is not that canvas.
+    CopySpansFn copy_spans;
     // Nearest-neighbour scaling of s onto d, any nonempty sizes, no mirroring. Destination
     // pixel (x, y) takes source pixel
     //     (s.left + (x - d.left) * s.width() / d.width(),

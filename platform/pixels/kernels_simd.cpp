@@ -38,10 +38,16 @@ using detail::size_of;
 
 using D8 = hn::ScalableTag<uint8_t>;
 
+// Streaming stores write whole lines past the caches; a line that cached stores also write
+// takes a trip to memory and back, so a streaming row stores cached only up to the first and
+// from the last boundary of this many bytes.
+constexpr size_t kLine = HWY_MAX_BYTES > 64 ? HWY_MAX_BYTES : 64;
+
 // A fill value's bytes repeated from the first byte of a pixel on, long enough for a vector
-// loaded at any phase within a pixel, and for the bytes of a row too short for a vector step.
+// loaded at any phase within a pixel, and for the bytes of a row too short for a vector step
+// or before a streaming row's first line.
 struct Pattern {
-    alignas(64) uint8_t bytes[2 * HWY_MAX_BYTES + 8];
+    alignas(64) uint8_t bytes[HWY_MAX_BYTES + kLine + 8];
 
     Pattern(uint32_t raw, int bpp)
     {
@@ -95,9 +101,10 @@ HWY_INLINE void move_short(uint8_t* d, const uint8_t* s, size_t n)
 }
 
 // A row of at least one vector stores its first and last vector unaligned, over the edges of
-// the aligned steps between them, so no row pays for byte-sized heads and tails. Pixels of
-// three bytes do not divide a vector, so the vectors of a row repeat only every three of
-// them: taken at the phases the next three aligned steps start at.
+// the aligned steps between them, so no row pays for byte-sized heads and tails (a streaming
+// row stores the parts of lines at its ends that way). Pixels of three bytes do not divide a
+// vector, so the vectors of a row repeat only every three of them: taken at the phases the
+// next three aligned steps start at.
 template <int Bpp, bool Stream>
 void fill_row(uint8_t* p, size_t n, const Pattern& pattern)
 {
@@ -108,25 +115,35 @@ void fill_row(uint8_t* p, size_t n, const Pattern& pattern)
         return;
     }
     uint8_t* end = p + n;
-    hn::StoreU(hn::LoadU(d, pattern.bytes), d, p);
-    uint8_t* a = detail::align_up(p, lanes);
+    uint8_t* a = detail::align_up(p, Stream ? kLine : lanes);
+    uint8_t* stop = Stream ? detail::align_down(end, kLine) : end;
+    if (stop <= a) {
+        fill_row<Bpp, false>(p, n, pattern);
+        return;
+    }
+    if constexpr (Stream) {
+        move_short(p, pattern.bytes, size_t(a - p));
+        move_short(stop, pattern.bytes + size_t(stop - p) % Bpp, size_t(end - stop));
+    } else {
+        hn::StoreU(hn::LoadU(d, pattern.bytes), d, p);
+        hn::StoreU(hn::LoadU(d, pattern.bytes + (n - lanes) % Bpp), d, end - lanes);
+    }
     size_t head = size_t(a - p);
     auto v0 = hn::LoadU(d, pattern.bytes + head % Bpp);
     auto v1 = hn::LoadU(d, pattern.bytes + (head + lanes) % Bpp);
     auto v2 = hn::LoadU(d, pattern.bytes + (head + 2 * lanes) % Bpp);
-    for (; end - a >= ptrdiff_t(3 * lanes); a += 3 * lanes) {
+    for (; stop - a >= ptrdiff_t(3 * lanes); a += 3 * lanes) {
         store_aligned<Stream>(v0, d, a);
         store_aligned<Stream>(v1, d, a + lanes);
         store_aligned<Stream>(v2, d, a + 2 * lanes);
     }
-    for (; end - a >= ptrdiff_t(lanes); a += lanes) {
+    for (; stop - a >= ptrdiff_t(lanes); a += lanes) {
         store_aligned<Stream>(v0, d, a);
         auto next = v1;
         v1 = v2;
         v2 = v0;
         v0 = next;
     }
-    hn::StoreU(hn::LoadU(d, pattern.bytes + (n - lanes) % Bpp), d, end - lanes);
 }
 
 template <int Bpp, bool Stream>
@@ -181,27 +198,38 @@ void copy_row(uint8_t* d, const uint8_t* s, size_t n)
         move_short(d, s, n);
         return;
     }
-    const auto first = hn::LoadU(tag, s);
-    hn::StoreU(hn::LoadU(tag, s + n - lanes), tag, d + n - lanes);
-    uint8_t* a = detail::align_down(d + n, lanes);
-    s += a - d;
-    while (a - d >= ptrdiff_t(4 * lanes)) {
-        s -= 4 * lanes;
+    // The aligned steps run down from a to first.
+    uint8_t* first = Stream ? detail::align_up(d, kLine) : d;
+    uint8_t* a = detail::align_down(d + n, Stream ? kLine : lanes);
+    if (Stream && a <= first) {
+        copy_row<false>(d, s, n);
+        return;
+    }
+    if constexpr (Stream)
+        move_short(a, s + (a - d), size_t(d + n - a));
+    else
+        hn::StoreU(hn::LoadU(tag, s + n - lanes), tag, d + n - lanes);
+    const uint8_t* from = s + (a - d);
+    while (a - first >= ptrdiff_t(4 * lanes)) {
+        from -= 4 * lanes;
         a -= 4 * lanes;
-        prefetch<Stream>(s, 4 * lanes);
-        auto v3 = hn::LoadU(tag, s + 3 * lanes), v2 = hn::LoadU(tag, s + 2 * lanes);
-        auto v1 = hn::LoadU(tag, s + lanes), v0 = hn::LoadU(tag, s);
+        prefetch<Stream>(from, 4 * lanes);
+        auto v3 = hn::LoadU(tag, from + 3 * lanes), v2 = hn::LoadU(tag, from + 2 * lanes);
+        auto v1 = hn::LoadU(tag, from + lanes), v0 = hn::LoadU(tag, from);
         store_aligned<Stream>(v3, tag, a + 3 * lanes);
         store_aligned<Stream>(v2, tag, a + 2 * lanes);
         store_aligned<Stream>(v1, tag, a + lanes);
         store_aligned<Stream>(v0, tag, a);
     }
-    while (a - d >= ptrdiff_t(lanes)) {
-        s -= lanes;
+    while (a - first >= ptrdiff_t(lanes)) {
+        from -= lanes;
         a -= lanes;
-        store_aligned<Stream>(hn::LoadU(tag, s), tag, a);
+        store_aligned<Stream>(hn::LoadU(tag, from), tag, a);
     }
-    hn::StoreU(first, tag, d);
+    if constexpr (Stream)
+        move_short(d, s, size_t(first - d));
+    else
+        hn::StoreU(hn::LoadU(tag, s), tag, d);
 }
 
 template <bool Stream>
@@ -231,7 +259,7 @@ void copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s)
     }
     uint8_t* to = address(dst, dx, dy);
     const uint8_t* from = address(src, s.left, s.top);
-    if (detail::streaming(row_bytes * size_t(rows)))
+    if (detail::streaming(row_bytes * size_t(rows), true))
         copy_rows<true>(to, dst.pitch, from, src.pitch, rows, row_bytes);
     else
         copy_rows<false>(to, dst.pitch, from, src.pitch, rows, row_bytes);
@@ -372,6 +400,49 @@ int keyed_row_three_blocks(uint8_t* to, const uint8_t* from, int width, uint32_t
     return x;
 }
 
+#if HWY_TARGET == HWY_AVX2
+// Keyed rows of three-byte pixels, 32 pixels (three 32-byte vectors) a step, where vectors
+// are wide enough that spreading pixels to lanes would cost more than the bytes. Every byte is
+// held against the key's byte at its place in a pixel; the verdicts, one bit a byte, are joined
+// into whole pixels in two 48-bit halves of 16 pixels, and each vector blends where its pixels
+// are keyed. As above, a step loads and stores exactly its own 96 bytes. Every step blends:
+// a branch on whether a step is all keyed or all opaque, in pictures keyed in short runs,
+// costs more in wrong guesses than the blend it saves.
+int keyed_row_three_wide(uint8_t* to, const uint8_t* from, int width, uint32_t key)
+{
+    const hn::Full256<uint8_t> d;
+    alignas(32) uint8_t pattern[96];
+    for (int i = 0; i < 96; ++i)
+        pattern[i] = uint8_t(key >> (8 * (i % 3)));
+    const auto k0 = hn::Load(d, pattern), k1 = hn::Load(d, pattern + 32), k2 = hn::Load(d, pattern + 64);
+    constexpr uint64_t starts = 0x249249249249; // the first byte of each of 16 pixels
+    auto same = [&](hn::Vec<decltype(d)> v, hn::Vec<decltype(d)> k) {
+        uint32_t bits = 0;
+        hn::StoreMaskBits(d, hn::Eq(v, k), reinterpret_cast<uint8_t*>(&bits));
+        return uint64_t(bits);
+    };
+    auto keyed_bytes = [](uint64_t same_bytes) {
+        const uint64_t keyed = same_bytes & (same_bytes >> 1) & (same_bytes >> 2) & starts;
+        return keyed | keyed << 1 | keyed << 2;
+    };
+    auto blend = [&](uint8_t* t, hn::Vec<decltype(d)> v, uint32_t keyed) {
+        hn::StoreU(hn::IfThenElse(hn::LoadMaskBits(d, reinterpret_cast<const uint8_t*>(&keyed)), hn::LoadU(d, t), v), d, t);
+    };
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const uint8_t* s = from + ptrdiff_t(x) * 3;
+        uint8_t* t = to + ptrdiff_t(x) * 3;
+        const auto a = hn::LoadU(d, s), b = hn::LoadU(d, s + 32), c = hn::LoadU(d, s + 64);
+        const uint64_t sa = same(a, k0), sb = same(b, k1), sc = same(c, k2);
+        const uint64_t low = keyed_bytes(sa | (sb & 0xFFFF) << 32), high = keyed_bytes(sb >> 16 | sc << 16);
+        blend(t, a, uint32_t(low));
+        blend(t + 32, b, uint32_t(low >> 32 | high << 16));
+        blend(t + 64, c, uint32_t(high >> 16));
+    }
+    return x;
+}
+#endif
+
 #else
 // Keyed rows of three-byte pixels, as many whole pixels a step as a vector of up to 64 bytes
 // holds (5, 10 or 21). Every byte is held against the key's byte at its place in a pixel; the
@@ -417,6 +488,9 @@ void keyed_row(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint3
     if constexpr (Bpp == 3) {
 #if PX_MASKED_STORES
         x = keyed_row_three_masked(to, from, width, key);
+#elif HWY_TARGET == HWY_AVX2
+        x = keyed_row_three_wide(to, from, width, key);
+        (void)mask;
 #else
         x = keyed_row_three_blocks(to, from, width, mask, key);
 #endif
@@ -444,6 +518,61 @@ void copy_keyed(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s, ui
     const uint8_t* from = address(src, s.left, s.top);
     for (int y = 0; y < s.height(); ++y)
         keyed_row<Bpp>(to + y * dst.pitch, from + y * src.pitch, s.width(), mask, key);
+}
+
+// A span's bytes as vectors of the widest size that fits, the last overlapping the one before
+// it, so a span of a sprite, mostly short, costs a few moves and no call.
+template <class D>
+HWY_INLINE void move_pair(D d, uint8_t* to, const uint8_t* from, size_t n)
+{
+    const size_t lanes = hn::Lanes(d);
+    const auto head = hn::LoadU(d, from), tail = hn::LoadU(d, from + n - lanes);
+    hn::StoreU(head, d, to);
+    hn::StoreU(tail, d, to + n - lanes);
+}
+
+template <class T>
+HWY_INLINE void move_scalar_pair(uint8_t* to, const uint8_t* from, size_t n)
+{
+    T head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
+HWY_INLINE void move_span(uint8_t* to, const uint8_t* from, size_t n)
+{
+    const hn::CappedTag<uint8_t, 64> d;
+    const size_t lanes = hn::Lanes(d);
+    if (n >= lanes) {
+        size_t i = 0;
+        for (; i + lanes < n; i += lanes)
+            hn::StoreU(hn::LoadU(d, from + i), d, to + i);
+        hn::StoreU(hn::LoadU(d, from + n - lanes), d, to + n - lanes);
+    } else if (lanes > 32 && n >= 32) {
+        move_pair(hn::CappedTag<uint8_t, 32>(), to, from, n);
+    } else if (lanes > 16 && n >= 16) {
+        move_pair(hn::CappedTag<uint8_t, 16>(), to, from, n);
+    } else if (n >= 8) {
+        move_scalar_pair<uint64_t>(to, from, n);
+    } else if (n >= 4) {
+        move_scalar_pair<uint32_t>(to, from, n);
+    } else if (n >= 2) {
+        move_scalar_pair<uint16_t>(to, from, n);
+    } else {
+        *to = *from;
+    }
+}
+
+// Flattened: the loop, shared with the scalar kernel, is not compiled for this instruction set
+// on its own and would call the moves instead of holding them.
+template <int Bpp>
+HWY_FLATTEN void copy_spans(const Canvas& dst, int dx, int dy, const PackedSpans& spans, Rect s)
+{
+    assert(dst.format == spans.format && (s.empty() || inside(dst, { dx, dy, dx + s.width(), dy + s.height() })));
+    assert(bytes_per_pixel(dst.format) == Bpp);
+    detail::copy_spans<Bpp>(dst, dx, dy, spans, s, [](uint8_t* to, const uint8_t* from, size_t n) { move_span(to, from, n); });
 }
 
 // Stretching reads one source pixel per destination pixel at a position from a table. The
@@ -616,6 +745,7 @@ void add_blits(KernelSet& set)
     set.fill = fill<Bpp>;
     set.copy = copy;
     set.copy_keyed = copy_keyed<Bpp>;
+    set.copy_spans = copy_spans<Bpp>;
     set.stretch = stretch<Bpp>;
     set.stretch_part = stretch_part<Bpp>;
 }

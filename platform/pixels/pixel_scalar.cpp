@@ -128,19 +128,20 @@ int nearest_index(const Palette& pal, uint32_t rgb)
 {
     int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
     int count = pal.count < 1 ? 1 : (pal.count > 256 ? 256 : pal.count);
-    int best = 0;
-    int best_distance = 1 << 30;
+    // Every distance, then the smallest, then the first entry at it: loops without an early
+    // exit the compiler vectorises, several times quicker than one that stops on a match.
+    int32_t distances[256];
     for (int i = 0; i < count; ++i) {
         uint32_t c = pal.colors[i];
-        int dr = int(c >> 16 & 0xFF) - r, dg = int(c >> 8 & 0xFF) - g, db = int(c & 0xFF) - b;
-        int distance = dr * dr + dg * dg + db * db;
-        if (distance < best_distance) {
-            best_distance = distance;
-            best = i;
-            if (distance == 0)
-                break;
-        }
+        int32_t dr = int32_t(c >> 16 & 0xFF) - r, dg = int32_t(c >> 8 & 0xFF) - g, db = int32_t(c & 0xFF) - b;
+        distances[i] = dr * dr + dg * dg + db * db;
     }
+    int32_t least = distances[0];
+    for (int i = 1; i < count; ++i)
+        least = distances[i] < least ? distances[i] : least;
+    int best = 0;
+    while (distances[best] != least)
+        ++best;
     return best;
 }
 

@@ -96,17 +96,192 @@ void Damage::add(const px::Rect& area, const px::Rect& screen)
         add_whole();
 }
 
+void Damage::add(const Damage& other, const px::Rect& screen)
+{
+    if (other.whole())
+        add_whole();
+    for (const px::Rect& r : other)
+        add(r, screen);
+}
+
+namespace {
+
+size_t first_difference(const uint8_t* a, const uint8_t* b, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+size_t last_difference(const uint8_t* a, const uint8_t* b, size_t n)
+{
+    size_t i = n;
+    for (; i >= 8; i -= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i - 8, 8);
+        std::memcpy(&y, b + i - 8, 8);
+        if (x != y)
+            break;
+    }
+    while (i > 0 && a[i - 1] == b[i - 1])
+        --i;
+    return i - 1;
+}
+
+// Adds to `out` where two canvases of one size and format differ inside `area`: the box of
+// the differences in each band of a few rows, a band joined to the one above when that wastes
+// little, as one moving sprite's bands do. Rows that are equal cost one memcmp; a row that
+// differs at its ends, hardly more.
+void add_differences(const px::Canvas& a, const px::Canvas& b, const px::Rect& asked, Damage& out)
+{
+    constexpr int kBand = 16;
+    const px::Rect screen = a.bounds();
+    // What was kept may come from a front of another shape.
+    const px::Rect area { std::max(asked.left, 0), std::max(asked.top, 0), std::min(asked.right, screen.right),
+                          std::min(asked.bottom, screen.bottom) };
+    if (area.empty())
+        return;
+    size_t bytes = size_t(px::bytes_per_pixel(a.format));
+    size_t span = size_t(area.width()) * bytes;
+    auto area_of = [](const px::Rect& r) { return int64_t { r.width() } * r.height(); };
+    px::Rect open {};
+    for (int top = area.top; top < area.bottom && !out.whole(); top += kBand) {
+        int bottom = std::min(top + kBand, area.bottom);
+        px::Rect found { area.right, 0, area.left, 0 };
+        bool any = false;
+        for (int y = top; y < bottom; ++y) {
+            const uint8_t* p = a.row(y) + size_t(area.left) * bytes;
+            const uint8_t* q = b.row(y) + size_t(area.left) * bytes;
+            if (std::memcmp(p, q, span) == 0)
+                continue;
+            if (!any)
+                found.top = y;
+            any = true;
+            found.bottom = y + 1;
+            if (found.left > area.left)
+                found.left = std::min(found.left, area.left + int(first_difference(p, q, span) / bytes));
+            if (found.right < area.right)
+                found.right = std::max(found.right, area.left + int(last_difference(p, q, span) / bytes) + 1);
+        }
+        if (!any)
+            continue;
+        px::Rect joined = px::bounding(open, found);
+        if (!open.empty() && open.bottom == found.top
+            && (area_of(joined) - area_of(open) - area_of(found)) * 4 <= area_of(open) + area_of(found)) {
+            open = joined;
+            continue;
+        }
+        if (!open.empty())
+            out.add(open, screen);
+        open = found;
+    }
+    if (!open.empty())
+        out.add(open, screen);
+}
+
+bool same_shape(const px::Canvas& a, const px::Canvas& b)
+{
+    return a.bits && b.bits && a.width == b.width && a.height == b.height && a.format == b.format;
+}
+
+}
+
 Display::Display()
 {
     m_palette = px::default_palette();
     set_mode(m_mode);
 }
 
-void Display::set_front(const px::Canvas* canvas)
+void Display::note_write(const px::Canvas& target, const px::Rect& area)
 {
-    m_front = canvas ? canvas : &m_gdi;
+    const px::Rect screen = m_front_canvas.bounds();
+    if (target.bits == m_front_canvas.bits && target.pitch == m_front_canvas.pitch) {
+        m_damage.add(area, screen);
+        // What is written in front is where the buffers behind may now differ from it.
+        for (int i = 0; i < m_behind_count; ++i)
+            m_behind[i].differs.add(area, screen);
+        return;
+    }
+    for (int i = 0; i < m_behind_count; ++i)
+        if (m_behind[i].bits == target.bits) {
+            m_behind[i].differs.add(area, screen);
+            return;
+        }
+}
+
+void Display::follow_flips(bool on)
+{
+    m_follow_flips = on;
+    forget_behind();
+}
+
+void Display::forget_behind() { m_behind_count = 0; }
+
+void Display::set_front(const px::Canvas* canvas, uint64_t identity)
+{
+    const px::Canvas* next = canvas ? canvas : &m_gdi;
+    if (!canvas)
+        identity = gdi_identity();
+    const px::Canvas old = m_front_canvas;
+    const uint64_t old_identity = m_front_identity;
+    m_front = next;
+    m_front_canvas = *next;
+    m_front_identity = identity;
     ++m_changes;
-    m_damage.add_whole();
+    if (identity != 0 && identity == old_identity && next->bits == old.bits)
+        return; // the same memory stays in front
+    if (!m_follow_flips) {
+        m_damage.add_whole();
+        return;
+    }
+
+    // Where the new front may differ from the old one: what was kept for it, or everywhere
+    // when nothing was; the memory of both then says where it really does.
+    Damage maybe;
+    maybe.add_whole();
+    for (int i = 0; i < m_behind_count; ++i) {
+        if (m_behind[i].bits != next->bits)
+            continue;
+        if (identity != 0 && m_behind[i].identity == identity)
+            maybe = m_behind[i].differs;
+        m_behind[i] = m_behind[--m_behind_count];
+        break;
+    }
+    Damage differs;
+    if (!same_shape(old, *next) || old.bits == next->bits) {
+        differs.add_whole();
+    } else if (maybe.whole()) {
+        add_differences(old, *next, next->bounds(), differs);
+    } else {
+        for (const px::Rect& r : maybe)
+            add_differences(old, *next, r, differs);
+    }
+    const px::Rect screen = next->bounds();
+    m_damage.add(differs, screen);
+    for (int i = 0; i < m_behind_count; ++i)
+        m_behind[i].differs.add(differs, screen);
+    if (old_identity == 0 || !old.bits)
+        return;
+    if (m_behind_count == kBehind) {
+        int oldest = 0;
+        for (int i = 1; i < m_behind_count; ++i)
+            if (m_behind[i].left_front < m_behind[oldest].left_front)
+                oldest = i;
+        m_behind[oldest] = m_behind[--m_behind_count];
+    }
+    Behind& behind = m_behind[m_behind_count++];
+    behind.bits = old.bits;
+    behind.identity = old_identity;
+    behind.left_front = ++m_flips;
+    behind.differs = differs;
 }
 
 int Display::vertical_blank_rate() const
@@ -141,6 +316,9 @@ bool Display::set_mode(const ModeInfo& mode)
     m_front = &m_gdi;
     m_damage.add_whole();
     ++m_generation;
+    m_front_canvas = m_gdi;
+    m_front_identity = gdi_identity();
+    forget_behind();
     ++m_changes;
     ++m_foreign_writes;
     // A listener may remove itself while it is told.

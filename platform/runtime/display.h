@@ -42,6 +42,7 @@ public:
 
     // `area` clipped to `screen`; nothing when that leaves nothing.
     void add(const px::Rect& area, const px::Rect& screen);
+    void add(const Damage& other, const px::Rect& screen);
     void add_whole() { m_whole = true; m_count = 0; }
     void clear() { m_whole = false; m_count = 0; }
 
@@ -74,18 +75,23 @@ public:
     const px::Canvas& gdi_screen() const { return m_gdi; }
     // What the host shows: the GDI screen, or the front buffer of an active flip chain.
     const px::Canvas& front() const { return *m_front; }
-    void set_front(const px::Canvas* canvas);
+    // A flip puts `canvas` (null: the GDI screen) in front. `identity` names its memory,
+    // unique over the process (0: not known), so that memory freed and allocated again at the
+    // same place is not taken for the buffer that was there.
+    void set_front(const px::Canvas* canvas, uint64_t identity = 0);
     px::Palette& palette() { return m_palette; }
 
     // Every write into pixel memory reports itself here with the rectangle it wrote (canvas
     // coordinates); it counts as damage when `target` is the memory the host shows. Writes
-    // that replace the whole picture at once (a new front, a mode, a palette) damage it all.
-    void note_write(const px::Canvas& target, const px::Rect& area)
-    {
-        if (target.bits == m_front->bits && target.pitch == m_front->pitch)
-            m_damage.add(area, m_front->bounds());
-    }
+    // that replace the whole picture at once (a mode, a palette) damage it all.
+    void note_write(const px::Canvas& target, const px::Rect& area);
     void damage_whole() { m_damage.add_whole(); }
+    // Asked for by a host that uploads only the damage. Then a flip damages only where the
+    // new front differs from the one before: each buffer that was in front once keeps where
+    // it may differ from the front now (the writes into either since), and the flip compares
+    // the two buffers' memory there, so what it keeps stays as small as what really differs.
+    // Otherwise, and for a buffer it knows nothing of, a new front damages the whole screen.
+    void follow_flips(bool on);
     // What changed since the host last took it; the host clears it once it has shown it.
     const Damage& damage() const { return m_damage; }
     void clear_damage() { m_damage.clear(); }
@@ -134,10 +140,30 @@ public:
     Display();
 
 private:
+    // A buffer that was in front, and where it may differ from the front of now.
+    struct Behind {
+        const uint8_t* bits = nullptr;
+        uint64_t identity = 0;
+        uint64_t left_front = 0; // the flip that took it from the front: the oldest goes first
+        Damage differs;
+    };
+    static constexpr int kBehind = 9; // a flip chain's buffers, the front among them
+
+    void forget_behind();
+    uint64_t gdi_identity() const { return (1ull << 63) | m_generation; }
+
     ModeInfo m_mode { 800, 600, 32, 60 };
     px::ZeroedBytes m_memory;
     px::Canvas m_gdi;
     const px::Canvas* m_front = &m_gdi;
+    // The front as it was put there: a flip chain trades memory under the canvas m_front
+    // points at before it says so, and writes in between belong to the buffer coming in.
+    px::Canvas m_front_canvas;
+    uint64_t m_front_identity = 0;
+    bool m_follow_flips = false;
+    Behind m_behind[kBehind];
+    int m_behind_count = 0;
+    uint64_t m_flips = 0;
     px::Palette m_palette;
     Damage m_damage;
     int m_host_refresh = 60;

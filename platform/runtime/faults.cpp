@@ -3,8 +3,10 @@
 #include "runtime/shared.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 
@@ -79,25 +81,49 @@ struct Counters {
     std::map<std::string, int, std::less<>> internal_counts;
 };
 
+Counters* s_counters = nullptr;
+
 Counters& counters()
 {
-    static Counters* s_counters = new Counters();
+    if (!s_counters) [[unlikely]]
+        s_counters = new Counters();
     return *s_counters;
 }
 
-int* counter_for(const char* name)
+// Every call of the program counts itself, so the counters of the names seen last are kept
+// where a call finds its own with one comparison, by the address of its name literal.
+struct RecentName {
+    const char* name;
+    int* counter;
+};
+RecentName s_recent[64];
+
+size_t recent_slot(const char* name)
 {
+    return (reinterpret_cast<uintptr_t>(name) >> 3) % std::size(s_recent);
+}
+
+[[gnu::noinline]] int* counter_for(const char* name)
+{
+    RecentName& recent = s_recent[recent_slot(name)];
     Counters& s = counters();
     auto found = s.count_by_literal.find(name);
-    if (found != s.count_by_literal.end())
-        return found->second;
-    auto [it, inserted] = s.counts.try_emplace(name, 0);
-    int* counter = &it->second;
-    s.count_by_literal.emplace(name, counter);
+    int* counter = nullptr;
+    if (found != s.count_by_literal.end()) {
+        counter = found->second;
+    } else {
+        auto [it, inserted] = s.counts.try_emplace(name, 0);
+        counter = &it->second;
+        s.count_by_literal.emplace(name, counter);
+    }
+    recent = { name, counter };
     return counter;
 }
 
-bool fault_wanted(const char* name, int occurrence)
+// Whether any fault is asked for: most runs ask for none.
+bool s_any_fault = false;
+
+[[gnu::noinline]] bool fault_wanted(const char* name, int occurrence)
 {
     for (const Counters::ActiveFault& fault : counters().faults)
         if (fault.wanted.name == name && (fault.wanted.occurrence == 0 || fault.wanted.occurrence == occurrence - fault.base))
@@ -109,14 +135,15 @@ bool fault_wanted(const char* name, int occurrence)
 
 bool count_program_call(const char* name)
 {
-    int n = ++*counter_for(name);
-    return fault_wanted(name, n);
+    const RecentName& recent = s_recent[recent_slot(name)];
+    int n = ++*(recent.name == name ? recent.counter : counter_for(name));
+    return s_any_fault && fault_wanted(name, n);
 }
 
 bool internal_fault(const char* name)
 {
     Counters& s = counters();
-    if (s.faults.empty())
+    if (!s_any_fault)
         return false;
     int n = ++s.internal_counts[name];
     return fault_wanted(name, n);
@@ -146,9 +173,14 @@ void add_fault(const FaultSpec& fault)
     if (internal != s.internal_counts.end())
         base = std::max(base, internal->second);
     s.faults.push_back({ fault, base });
+    s_any_fault = true;
 }
 
-void clear_faults() { counters().faults.clear(); }
+void clear_faults()
+{
+    counters().faults.clear();
+    s_any_fault = false;
+}
 
 bool can_fail(std::string_view name) { return listed(name); }
 
@@ -156,7 +188,13 @@ std::vector<std::string_view> calls_that_can_fail() { return { std::begin(k_can_
 
 void fault_consulted(const char* name)
 {
-    static auto* s_checked = new std::unordered_map<const char*, bool>(); // by literal, like the counters
+    // By literal, like the counters, and the last one seen in each slot first.
+    static const char* s_recent_checked[64];
+    const char*& recent = s_recent_checked[recent_slot(name) % std::size(s_recent_checked)];
+    if (recent == name)
+        return;
+    recent = name;
+    static auto* s_checked = new std::unordered_map<const char*, bool>();
     auto [it, first] = s_checked->try_emplace(name, true);
     if (first && !listed(name))
         std::fprintf(stderr, "w32: internal: %s can fail but W32_FAULTS does not list it\n", name);

@@ -246,12 +246,23 @@ bool trace_filter_passes(const char* name);
 // True while the program, not the platform, is the caller of the function being entered.
 bool program_is_calling();
 
+namespace detail {
+
+// How many calls of the platform are under way: 0 while the program's own code runs.
+extern int call_depth;
+
+}
+
+// Every call of the API goes through one of these, so the part every call pays (the call's
+// depth, and for a call of the program its counter and fault switch) is kept in line here.
 class CallTrace {
 public:
     template <class... Args>
     CallTrace(const char* name, const Args&... args) : m_name(name)
     {
-        enter();
+        m_traced = detail::call_depth++ == 0;
+        if (m_traced)
+            enter_program_call();
         if (m_shown) {
             m_line.reserve(96);
             m_line += name;
@@ -263,7 +274,12 @@ public:
     }
     CallTrace(const CallTrace&) = delete;
     CallTrace& operator=(const CallTrace&) = delete;
-    ~CallTrace();
+    ~CallTrace()
+    {
+        --detail::call_depth;
+        if (m_shown && !m_done)
+            emit();
+    }
 
     // Records the result and returns it unchanged.
     template <class T>
@@ -273,7 +289,12 @@ public:
             finish_with(value);
         return value;
     }
-    HRESULT hresult(HRESULT value);
+    HRESULT hresult(HRESULT value)
+    {
+        if (m_shown)
+            finish_hresult(value);
+        return value;
+    }
     // Sets the last error and records the result.
     template <class T>
     T fail(T value, DWORD error)
@@ -293,7 +314,9 @@ public:
     bool traced() const { return m_traced; }
 
 private:
-    void enter();
+    // Counts the call and opens its trace line when the trace shows it.
+    void enter_program_call();
+    void finish_hresult(HRESULT value);
     void append_separator(bool& first)
     {
         if (!first)

@@ -17,6 +17,8 @@ std::vector<std::string>& captured()
 
 void reset_platform(const rt::MachineConfig& machine)
 {
+    // Only a host that uploads damage follows flips; a test that wants it asks again.
+    rt::display().follow_flips(false);
     rt::run_reset_hooks();
     rt::clear_faults();
     rt::reset_trace_counters();

@@ -22,16 +22,18 @@ namespace {
 // Allocated once and never freed: calls from the program's static destructors after WinMain
 // has returned are still traced.
 struct Trace {
-    int depth = 0;
     bool to_file = false;
     std::vector<std::string> keep, leave_out;
     std::unordered_map<const char*, bool> passes; // by name literal, as the counters are
     std::vector<std::string>* capture = nullptr;
 };
 
+Trace* s_trace = nullptr;
+
 Trace& trace()
 {
-    static Trace* s_trace = new Trace();
+    if (!s_trace) [[unlikely]]
+        s_trace = new Trace();
     return *s_trace;
 }
 
@@ -195,7 +197,7 @@ bool trace_enabled()
     return (s.to_file && s_fd >= 0) || s.capture;
 }
 
-bool program_is_calling() { return trace().depth == 0; }
+bool program_is_calling() { return detail::call_depth == 0; }
 
 bool parse_trace_filter(const std::string& text, std::vector<std::string>& patterns, std::string& error)
 {
@@ -240,31 +242,25 @@ bool trace_filter_passes(const char* name)
     return passes;
 }
 
-void CallTrace::enter()
+namespace detail {
+
+int call_depth = 0;
+
+}
+
+void CallTrace::enter_program_call()
 {
-    Trace& s = trace();
-    m_traced = s.depth == 0;
-    m_shown = m_traced && trace_enabled() && trace_filter_passes(m_name);
-    ++s.depth;
-    if (m_traced && count_program_call(m_name))
+    const Trace& s = trace();
+    m_shown = ((s.to_file && s_fd >= 0) || s.capture) && trace_filter_passes(m_name);
+    if (count_program_call(m_name))
         m_fault = true;
 }
 
-CallTrace::~CallTrace()
+void CallTrace::finish_hresult(HRESULT value)
 {
-    --trace().depth;
-    if (m_shown && !m_done)
-        emit();
-}
-
-HRESULT CallTrace::hresult(HRESULT value)
-{
-    if (m_shown) {
-        m_line += " = ";
-        m_line += format_hresult(value);
-        emit();
-    }
-    return value;
+    m_line += " = ";
+    m_line += format_hresult(value);
+    emit();
 }
 
 void CallTrace::finish_void()
@@ -283,8 +279,8 @@ void CallTrace::emit()
     write_line(m_line);
 }
 
-ProgramCall::ProgramCall() : m_saved_depth(trace().depth) { trace().depth = 0; }
-ProgramCall::~ProgramCall() { trace().depth = m_saved_depth; }
+ProgramCall::ProgramCall() : m_saved_depth(detail::call_depth) { detail::call_depth = 0; }
+ProgramCall::~ProgramCall() { detail::call_depth = m_saved_depth; }
 
 void trace_note(const std::string& line) { write_line(line); }
 

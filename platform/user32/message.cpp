@@ -361,6 +361,13 @@ bool peek_message(MSG& msg, HWND hwnd, UINT first, UINT last, UINT flags)
     return false;
 }
 
+// How long a waiting loop lets the host wait between polls: a little, and a frame's time once
+// nothing has come for about a second. Input and timers end a wait at once either way.
+int loop_wait_ms()
+{
+    return queue().empty_polls >= 100 ? 16 : k_wait_ms;
+}
+
 // Nothing waits: let the host wait for input, but not past the next timer. On the virtual
 // clock nothing else can happen meanwhile, so the clock moves on to that timer.
 void wait_for_input_or_timer(int ms)
@@ -380,7 +387,7 @@ void wait_for_input_or_timer(int ms)
 bool get_message(MSG& msg, HWND hwnd, UINT first, UINT last)
 {
     while (!peek_message(msg, hwnd, first, last, PM_REMOVE))
-        wait_for_input_or_timer(k_wait_ms);
+        wait_for_input_or_timer(loop_wait_ms());
     return msg.message != WM_QUIT;
 }
 
@@ -388,7 +395,7 @@ void wait_for_message()
 {
     MSG msg;
     while (!peek_message(msg, nullptr, 0, 0, PM_NOREMOVE))
-        wait_for_input_or_timer(k_wait_ms);
+        wait_for_input_or_timer(loop_wait_ms());
 }
 
 bool modal_message(MSG& msg, ModalIdle& idle)
@@ -408,7 +415,7 @@ bool modal_message(MSG& msg, ModalIdle& idle)
             send_message(idle.idle_owner, WM_ENTERIDLE, idle.idle_reason, reinterpret_cast<LPARAM>(idle.idle_window));
             continue;
         }
-        wait_for_input_or_timer(k_wait_ms);
+        wait_for_input_or_timer(loop_wait_ms());
     }
 }
 
@@ -518,12 +525,15 @@ namespace {
 
 // A program that polls without drawing (inactive or minimised) would keep a core busy; after a
 // run of empty polls with no frame presented in between, the poll waits a few milliseconds
-// for the host's next event. While frames are drawn nothing changes.
+// for the host's next event, and once the spell has lasted about a second, a frame's time:
+// input ends the wait at once, so only the cost of waking up changes. While frames are drawn
+// nothing changes.
 void idle_after_empty_poll()
 {
     const int polls_before_waiting = 64;
-    const int wait_ms = 4;
+    const int polls_before_long_waits = polls_before_waiting + 250;
     user32::Queue& q = user32::queue();
+    const int wait_ms = q.empty_polls >= polls_before_long_waits ? 16 : 4;
     uint64_t frames = host::frames_presented();
     if (frames != q.frames_seen) {
         q.frames_seen = frames;

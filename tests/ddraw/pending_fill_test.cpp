@@ -445,7 +445,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sequences,
 // back buffer from a keyed tile, now and then disturbed (the tile written or keyed anew, a
 // buffer locked or given a DC, a blit straight onto the front, GDI drawing through a screen
 // DC held across a flip). After every flip the host's
-// front buffer must show the model of the front, read directly, without a Lock.
+// front buffer must show the model of the front, read directly, without a Lock; and a host
+// that keeps a picture of its own and updates it from the damage alone, after most flips
+// but not all, must show the same.
 struct Chain {
     int bits;
     int back_buffers;
@@ -464,6 +466,7 @@ protected:
     {
         Platform::SetUp();
         const int bits = GetParam().bits;
+        rt::display().follow_flips(true);
         m_dd = create_dd();
         HWND window = create_window(0, 0, kScreenW, kScreenH);
         ASSERT_EQ(m_dd->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
@@ -478,6 +481,7 @@ protected:
         read_locked(m_back, bits, m_chain[1]);
         for (size_t i = 2; i < m_chain.size(); ++i) // the buffers behind: zeroed memory
             std::fill(m_chain[i].pixels.begin(), m_chain[i].pixels.end(), 0u);
+        m_shown = blank(kScreenW, kScreenH);
         m_tile_model = blank(41, 29);
         set_key(colour());
         for (int i = 0; i < 8; ++i)
@@ -569,6 +573,9 @@ protected:
             break;
         }
         }
+        // The host may show the front between flips, also after it was written on.
+        if (chance(50))
+            host_shows();
     }
 
     // GDI draws through a screen DC held across a flip. A DC draws on what was in front when
@@ -604,6 +611,26 @@ protected:
             for (int x = 0; x < seen.width; ++x)
                 seen.at(x, y) = px::read_pixel(shown, x, y);
         EXPECT_EQ(difference(seen, m_chain[0]), "") << "the front after the flip";
+        if (chance(75))
+            host_shows();
+    }
+
+    // The host takes the damage into its picture, which must then be the front.
+    void host_shows()
+    {
+        rt::Display& display = rt::display();
+        const px::Canvas& front = display.front();
+        auto take = [&](const px::Rect& r) {
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    m_shown.at(x, y) = px::read_pixel(front, x, y);
+        };
+        if (display.damage().whole())
+            take(front.bounds());
+        for (const px::Rect& r : display.damage())
+            take(r);
+        display.clear_damage();
+        EXPECT_EQ(difference(m_shown, m_chain[0]), "") << "the host's picture after the flip";
     }
 
     IDirectDraw2* m_dd = nullptr;
@@ -614,6 +641,7 @@ protected:
     std::vector<Model> m_chain; // front first, then the back buffers in flip order
     size_t m_display_at = 0;    // where in m_chain the display memory is; in front at first
     Model m_tile_model;
+    Model m_shown; // what a host that uploads only the damage shows
     uint32_t m_key = 0;
     uint32_t m_background = 0;
 };

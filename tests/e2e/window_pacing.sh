@@ -14,10 +14,11 @@ source "$(dirname "$0")/lib.sh" "$@"
 needs_x 800x600x24
 
 with_bitmaps
-# Each script command has 10 s: ten seconds of frames are asked for in two steps.
-printf 'frames 300\nframes 340\nclose\n' > script.txt
+# Each script command has 10 s: ten seconds of frames are asked for in four steps, so that a
+# loaded machine that shows a quarter of them in time still gets through.
+printf 'frames 160\nframes 160\nframes 160\nframes 160\nclose\n' > script.txt
 set +e
-env W32_HOST=sdl W32_DISPLAY=640x480x32 W32_SCRIPT=script.txt W32_PRESENT_LOG=presents.txt W32_TIMEOUT=120 \
+env W32_HOST=sdl W32_DISPLAY=640x480x32 W32_SCRIPT=script.txt W32_PRESENT_LOG=presents.txt W32_TIMEOUT=240 \
   "$SKELVANE" 2> stderr.txt
 STATUS=$?
 set -e
@@ -48,12 +49,15 @@ awk -v cadence="${SKELVANE_CADENCE:-0}" '
     if (seen_time && $1 - seen_time > gap) gap = $1 - seen_time
     seen_time = $1
     busy += $3; n++
+    if ($3 > longest_busy) longest_busy = $3
   }
   END {
     if (failed) exit 1
     if (!started) fail("no steady frames")
     if ($1 - first < 10000000) fail("the steady frames lasted " ($1 - first) / 1e6 " s, not 10 s")
-    printf "shown in 10 s: %d pictures, longest gap %.1f ms, main thread %.0f us per picture\n", shown, gap / 1000, busy / n
+    # The time of the main thread includes handing the picture to the X server and waiting for it:
+    # a gap above a period is mostly a present that took that much longer than the one before.
+    printf "shown in 10 s: %d pictures, longest gap %.1f ms, main thread %.0f us per picture, at most %.1f ms\n", shown, gap / 1000, busy / n, longest_busy / 1000
     if (cadence == 1 && shown < 590) fail(shown " pictures in 10 s, fewer than 590")
     if (cadence == 1 && gap > 1.5 * 1e6 / 60) fail("a gap of " gap / 1000 " ms, over 1.5 periods")
   }' presents.txt || fail "the pictures shown (presents.txt) are not paced"

@@ -346,7 +346,7 @@ TEST_P(Kernels, KeyedRunsMatchReference)
                   }
                   px::KeyedRuns runs;
                   runs.build(src, key);
-                  ASSERT_TRUE(runs.usable(src.format, key));
+                  ASSERT_TRUE(runs.usable(src, key));
                   if (kind == Copy)
                       runs.copy(dst, b.d().left, b.d().top, src, b.s());
                   else
@@ -382,10 +382,17 @@ TEST_P(Kernels, KeyedRunsCopyLongSpansAsTheReference)
             Rect s { l, t, pick(l, src.canvas.width), pick(t, src.canvas.height) };
             PixelMemory expected(GetParam(), s.width() + pick(0, 9), s.height() + pick(0, 3), rng);
             int dx = pick(0, expected.canvas.width - s.width()), dy = pick(0, expected.canvas.height - s.height());
-            PixelMemory actual = expected;
+            PixelMemory before = expected;
             reference_copy_keyed(expected.canvas, dx, dy, src.canvas, s, &key);
+            PixelMemory actual = before;
             runs.copy(actual.canvas, dx, dy, src.canvas, s);
             ASSERT_EQ(actual.diff(expected), "") << "round " << round << ", part " << part;
+            // Every set's own moves of the packed spans, whose sizes step at each vector width.
+            for (px::Isa isa : px::runnable_isas()) {
+                PixelMemory through = before;
+                px::kernels_for(isa, GetParam()).copy_spans(through.canvas, dx, dy, runs.packed(), s);
+                ASSERT_EQ(through.diff(expected), "") << px::name_of(isa) << ", round " << round << ", part " << part;
+            }
         }
     }
 }
@@ -619,6 +626,22 @@ TEST_P(FastKernels, KeyedCopyMatchesScalar)
     check(RandomBlit::Shape::SameSize,
           [](const px::KernelSet& set, const Canvas& dst, const Canvas& src, const RandomBlit& b) {
               set.copy_keyed(dst, b.d().left, b.d().top, src, b.s(), b.key());
+          });
+}
+
+// Spans of one or two pixels, the random blits being keyed at every other pixel, from runs of
+// the whole source; the cases in one canvas, which runs never serve, take the keyed copy.
+TEST_P(FastKernels, SpanCopyMatchesScalar)
+{
+    check(RandomBlit::Shape::SameSize,
+          [](const px::KernelSet& set, const Canvas& dst, const Canvas& src, const RandomBlit& b) {
+              if (src.bits == dst.bits) {
+                  set.copy_keyed(dst, b.d().left, b.d().top, src, b.s(), b.key());
+                  return;
+              }
+              px::KeyedRuns runs;
+              runs.build(src, b.key());
+              set.copy_spans(dst, b.d().left, b.d().top, runs.packed(), b.s());
           });
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -128,6 +132,45 @@ TEST(NearestIndex, TakesTheLowestIndexOnTiesAndOnlyCountedEntries)
     // Colours both static and in the cube resolve to whichever comes first.
     EXPECT_EQ(px::nearest_index(px::default_palette(), 0x000000), 0);
     EXPECT_EQ(px::nearest_index(px::default_palette(), 0x0000FF), 10 + 5);
+}
+
+// Converting a picture into 8 bits answers, pixel by pixel, what nearest_index does, however
+// the search is cut short: colours on both sides of every boundary a search might split the
+// colour cube at, into the default palette, a random one, one with equal and equally near
+// entries (the lowest index wins) and exact matches past its count, and one of a single entry.
+TEST(NearestIndex, IsWhatConvertingIntoEightBitsGives)
+{
+    const int levels[] = { 0,   1,   15,  16,  30,  31,  32,  33,  63,  64,  95, 96,
+                           127, 128, 129, 159, 160, 191, 192, 223, 224, 254, 255 };
+    const int n = int(std::size(levels));
+    std::mt19937 rng(7);
+    std::vector<px::Palette> palettes(4, px::default_palette());
+    for (uint32_t& c : palettes[1].colors)
+        c = rng() & 0xFFFFFF;
+    px::Palette& ties = palettes[2];
+    const uint32_t tie_colours[] = { 0x202020, 0x404040, 0x202020, 0x000000, 0x606060, 0x404040 };
+    std::copy(std::begin(tie_colours), std::end(tie_colours), ties.colors);
+    for (int i = 6; i < 256; ++i)
+        ties.colors[i] = uint32_t(i) * 0x010101; // exact matches the search must not count
+    ties.count = 6;
+    palettes[3].count = 1;
+
+    for (size_t p = 0; p < palettes.size(); ++p) {
+        SCOPED_TRACE("palette " + std::to_string(p));
+        test::PixelMemory src(Format::Xrgb8888, n * n, n, rng);
+        test::PixelMemory dst(Format::Index8, n * n, n, rng, &palettes[p]);
+        for (int r = 0; r < n; ++r)
+            for (int g = 0; g < n; ++g)
+                for (int b = 0; b < n; ++b)
+                    px::write_pixel(src.canvas, r * n + g, b, uint32_t(levels[r] << 16 | levels[g] << 8 | levels[b]));
+        px::convert(dst.canvas, 0, 0, src.canvas, src.canvas.bounds());
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n * n; ++x) {
+                uint32_t rgb = px::read_pixel(src.canvas, x, y);
+                ASSERT_EQ(int(px::read_pixel(dst.canvas, x, y)), px::nearest_index(palettes[p], rgb))
+                    << std::hex << rgb;
+            }
+    }
 }
 
 TEST(DefaultPalette, HoldsStaticColoursCubeAndGreys)

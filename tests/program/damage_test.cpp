@@ -2,7 +2,8 @@
 // (frames, the menu, both dialogs, full screen and back) under a host that keeps a copy of
 // what it last saw. At every present and every wait for input each pixel that differs from
 // that copy must lie inside the damage reported since, which is what lets the window host
-// upload only the damage. Steady windowed frames must damage less than the whole screen.
+// upload only the damage. Steady frames, windowed or flipped in full screen, must damage less
+// than the whole screen.
 #include "program_fixture.h"
 
 #include "pixels/kernels.h"
@@ -27,7 +28,10 @@ public:
     bool next_event(host::Event& event) override
     {
         check();
-        return m_inner->next_event(event);
+        bool taken = m_inner->next_event(event);
+        if (taken)
+            m_frames_since_input = 0;
+        return taken;
     }
     void wait_for_input(int ms) override
     {
@@ -38,13 +42,24 @@ public:
     {
         check();
         ++m_frames;
-        if (m_frames > 20 && m_front_was_gdi && rt::display().damage().whole())
+        const rt::ModeInfo& mode = rt::display().mode();
+        const rt::ModeInfo& desktop = rt::machine().desktop;
+        bool full_screen = mode.width != desktop.width || mode.height != desktop.height || mode.bits != desktop.bits;
+        m_full_screen_frames = full_screen ? m_full_screen_frames + 1 : 0;
+        // Steady: a few frames after the last input, which may have closed a menu or dialog
+        // whose pixels the next present replaces, and after the first flips, which meet
+        // buffers the display knows nothing of yet.
+        bool steady = ++m_frames_since_input > 3;
+        if (steady && m_frames > 20 && m_front_was_gdi && !full_screen && m_was_whole)
             ++m_whole_windowed_frames;
+        if (steady && m_full_screen_frames > 3 && m_was_whole)
+            ++m_whole_flipped_frames;
     }
 
     std::string failure;
     int m_frames = 0;
     int m_whole_windowed_frames = 0;
+    int m_whole_flipped_frames = 0;
 
 private:
     void check()
@@ -52,6 +67,7 @@ private:
         rt::Display& display = rt::display();
         const px::Canvas& front = display.front();
         const rt::Damage& damage = display.damage();
+        m_was_whole = damage.whole();
         size_t row_bytes = size_t(front.width) * px::bytes_per_pixel(front.format);
         bool same_memory = m_shadow.size() == row_bytes * size_t(front.height) && front.format == m_format
             && front.width == m_width;
@@ -92,6 +108,9 @@ private:
     int m_width = 0;
     px::Format m_format = px::Format::Xrgb8888;
     bool m_front_was_gdi = true;
+    bool m_was_whole = false;
+    int m_full_screen_frames = 0;
+    int m_frames_since_input = 0;
 };
 
 struct Flow {
@@ -118,11 +137,13 @@ TEST_P(Damage, HoldsEveryPixelTheScreenChanged)
     auto checker = std::make_unique<DamageChecker>(std::move(scripted));
     DamageChecker* seen = checker.get();
     host::install(std::move(checker));
+    rt::display().follow_flips(true);
     static char s_command_line[] = "";
     EXPECT_EQ(WinMain(m_hInstance, nullptr, s_command_line, SW_SHOWDEFAULT), 0);
     EXPECT_EQ(seen->failure, "");
     EXPECT_GT(seen->m_frames, 20);
     EXPECT_EQ(seen->m_whole_windowed_frames, 0) << "steady windowed frames damaged the whole screen";
+    EXPECT_EQ(seen->m_whole_flipped_frames, 0) << "steady flips damaged the whole screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, Damage, testing::Values(

@@ -3,7 +3,11 @@
 // whole screen once the list adds up to three quarters of it.
 #include "runtime/display.h"
 
+#include "pixels/kernels.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -88,6 +92,43 @@ TEST(ScreenDamage, StaysWholeUntilClearedAndFollowsTheFront)
     display.set_front(&elsewhere);
     EXPECT_TRUE(display.damage().whole()) << "a new front is a new picture";
     display.set_front(nullptr);
+}
+
+// Followed, a flip damages only where the buffers differ: the memory compared where it may,
+// the writes behind the front kept until it comes back.
+TEST(ScreenDamage, AFollowedFlipDamagesWhereTheBuffersDiffer)
+{
+    rt::configure_machine(rt::default_machine());
+    rt::Display& display = rt::display();
+    display.follow_flips(true);
+    px::Canvas screen = display.gdi_screen();
+    std::vector<uint8_t> memory(size_t(screen.pitch) * size_t(screen.height));
+    std::memcpy(memory.data(), screen.bits, memory.size());
+    px::Canvas back = screen;
+    back.bits = memory.data();
+    px::write_pixel(back, 10, 20, 0x00FFFFFF);
+    display.clear_damage();
+    display.set_front(&back, 7);
+    EXPECT_EQ(text(display.damage()), "(10,20,11,21)");
+
+    display.clear_damage();
+    px::write_pixel(screen, 300, 400, 0x00FFFFFF);
+    display.note_write(screen, { 300, 400, 301, 401 });
+    EXPECT_TRUE(display.damage().empty()) << "written behind the front";
+    display.set_front(nullptr);
+    EXPECT_EQ(text(display.damage()), "(10,20,11,21)(300,400,301,401)");
+
+    // A buffer of another shape cannot be compared.
+    display.clear_damage();
+    uint8_t other[64] = {};
+    px::Canvas small = screen;
+    small.bits = other;
+    small.width = small.height = 4;
+    small.pitch = 16;
+    display.set_front(&small, 8);
+    EXPECT_TRUE(display.damage().whole());
+    display.set_front(nullptr);
+    display.follow_flips(false);
 }
 
 }

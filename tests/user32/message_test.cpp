@@ -353,7 +353,8 @@ TEST_F(Messages, HostCloseAsksTheTopLevelWindowToClose)
 
 
 // Polling without drawing, as the program does while it is inactive, waits for the host a
-// little once the polls have run empty for a while; a frame presented in between resets that.
+// little once the polls have run empty for a while, and a frame's time once that has gone on;
+// a frame presented in between resets that.
 TEST_F(Messages, EmptyPollsWithoutFramesWaitForTheHost)
 {
     shown_window();
@@ -370,6 +371,14 @@ TEST_F(Messages, EmptyPollsWithoutFramesWaitForTheHost)
         PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
     EXPECT_GT(m_host->idle_waits, before);
     EXPECT_LT(m_host->idle_waits, before + 200) << "the first polls of a run answer at once";
+    int short_wait = m_host->last_wait_ms;
+    for (int i = 0; i < 400; ++i)
+        PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_GT(m_host->last_wait_ms, short_wait) << "a long spell of polls waits longer";
+    host::count_frame();
+    for (int i = 0; i < 200; ++i)
+        PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_EQ(m_host->last_wait_ms, short_wait) << "a frame starts the spell again";
 }
 
 }

@@ -149,8 +149,9 @@ public:
         events.pop_front();
         return event.kind != k_pause;
     }
-    void wait_for_input(int) override
+    void wait_for_input(int ms) override
     {
+        last_wait_ms = ms;
         // A modal loop waiting for input the test never queued would wait for ever.
         if (events.empty() && ++idle_waits > 100000) {
             ADD_FAILURE() << "the platform waits for input that never comes";
@@ -166,6 +167,7 @@ public:
     std::string title;              // as the host was last told
     int polls = 0;
     int idle_waits = 0;
+    int last_wait_ms = 0;
 };
 
 inline host::Event key_event(host::EventKind kind, unsigned vk, char32_t ch = 0, unsigned scan = 0)

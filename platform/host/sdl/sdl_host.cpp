@@ -91,10 +91,8 @@ private:
     // with its current folder later.
     std::filesystem::path m_start_folder;
 
-    // What the texture shows: the screen's damage says what changed in its memory since; a
-    // new memory, format or palette changes all of it.
-    const uint8_t* m_seen_bits = nullptr;
-    ptrdiff_t m_seen_pitch = 0;
+    // What the texture shows: the screen's damage says what changed since, also across a
+    // flip to another buffer; a new format or palette changes all of it.
     px::Format m_seen_format = px::Format::Xrgb8888;
     uint32_t m_seen_palette[256] = {};
     bool m_output_dirty = true;
@@ -237,6 +235,8 @@ bool SdlHost::open(std::string& error)
             },
             rt::now_ms());
     }
+    // The texture is only ever given what changed, flips included.
+    rt::display().follow_flips(true);
     update_pointer_map();
     present_if_due();
     return true;
@@ -281,8 +281,10 @@ void SdlHost::wait_for_input(int ms)
         Clock::time_point now = Clock::now();
         if (now >= deadline)
             return;
-        // Wake for the next picture too, so that what the program draws meanwhile shows.
-        Clock::time_point until = std::min(deadline, std::max(m_next_present, now));
+        // Wake for the next picture too when one waits to be shown: what the program drew
+        // before it waited. Nothing else can change the screen while it waits.
+        bool picture_waiting = m_output_dirty || !rt::display().damage().empty();
+        Clock::time_point until = picture_waiting ? std::min(deadline, std::max(m_next_present, now)) : deadline;
         auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp<long long>(slice, 1, 1000)));
     }
@@ -464,11 +466,8 @@ bool SdlHost::refresh_texture(const px::Canvas& screen)
     rt::Display& display = rt::display();
     const px::Palette& palette = screen.palette ? *screen.palette : px::default_palette();
     bool indexed = screen.format == px::Format::Index8;
-    bool whole = resized || display.damage().whole() || screen.bits != m_seen_bits || screen.pitch != m_seen_pitch
-        || screen.format != m_seen_format
+    bool whole = resized || display.damage().whole() || screen.format != m_seen_format
         || (indexed && std::memcmp(m_seen_palette, palette.colors, sizeof m_seen_palette) != 0);
-    m_seen_bits = screen.bits;
-    m_seen_pitch = screen.pitch;
     m_seen_format = screen.format;
     if (indexed)
         std::memcpy(m_seen_palette, palette.colors, sizeof m_seen_palette);
