@@ -455,16 +455,33 @@ int main(int argc, char** argv)
              "the ratios are speeds, ours over theirs.\n\n"
           << "| mode | frame pair | our kernels | memset+memcpy | SDL2 | pixman | ours / memset+memcpy | ours / SDL2 | "
              "ours / pixman |\n|---|---|---|---|---|---|---|---|---|\n";
+    std::vector<std::string> literal_missed;
     for (size_t m = 0; m < std::size(s_windowed); ++m) {
         const Mode& mode = s_windowed[m];
         const WindowedSamples& s = windowed[m];
         bool fits = 2 * frame_bytes(mode) <= cache.last_level;
         double ours = median(s.kernels), limit = median(s.limit), sdl = median(s.sdl), pixman = median(s.pixman);
+        // A ratio against its goal, noted when missed for the line under the table.
+        auto cell = [&](const char* peer, double r, double goal) {
+            std::string text = judged(r, goal);
+            if (text.find("MISSED") != std::string::npos)
+                literal_missed.push_back(mode.name() + " against " + peer + " (" + format("%.2f", r) + ")");
+            return text;
+        };
         table << "| " << mode.name() << " | " << format("%.1f MiB", 2.0 * double(frame_bytes(mode)) / (1 << 20))
               << (fits ? ", cached" : ", memory-bound") << " | " << micros(ours) << " | " << micros(limit) << " | "
-              << micros(sdl) << " | " << micros(pixman) << " | " << judged(limit > 0 ? ours / limit : 0, kMemoryGoal)
-              << " | " << judged(sdl > 0 ? ours / sdl : 0, fits ? kSdlCachedGoal : kMemoryBoundGoal) << " | "
-              << judged(pixman > 0 ? ours / pixman : 0, fits ? kPixmanCachedGoal : kMemoryBoundGoal) << " |\n";
+              << micros(sdl) << " | " << micros(pixman) << " | "
+              << cell("memset+memcpy", limit > 0 ? ours / limit : 0, kMemoryGoal) << " | "
+              << cell("SDL2", sdl > 0 ? ours / sdl : 0, fits ? kSdlCachedGoal : kMemoryBoundGoal) << " | "
+              << cell("pixman", pixman > 0 ? ours / pixman : 0, fits ? kPixmanCachedGoal : kMemoryBoundGoal) << " |\n";
+    }
+    if (literal_missed.empty()) {
+        table << "\nEvery goal of this table is met in this run.\n";
+    } else {
+        table << "\nMissed in this run:";
+        for (size_t i = 0; i < literal_missed.size(); ++i)
+            table << (i ? "; " : " ") << literal_missed[i];
+        table << ". Every other goal of this table is met.\n";
     }
 
     table << "\n### The keyed 260x290 logo alone, at 1920x1080\n\n"

@@ -68,6 +68,36 @@ wait_until() {
     sleep 0.1
   done
 }
+
+# eventually SECONDS COMMAND...: retries COMMAND every 0.1 s while the program runs; false
+# when it never held, so that the caller can say what it saw last. For a picture that the
+# program shows only some time after the input that made it, on a slow machine.
+eventually() {
+  local tries=$(($1 * 10))
+  shift
+  until "$@" 2> /dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    [ -z "$PROGRAM" ] || kill -0 "$PROGRAM" 2> /dev/null || return 1
+    sleep 0.1
+  done
+}
+
+# wait_for_end SECONDS WHAT: the program started in the background ends within SECONDS after
+# WHAT asked it to, or the test fails; its exit code is then in $STATUS.
+wait_for_end() {
+  local tries=$(($1 * 10))
+  while kill -0 "$PROGRAM" 2> /dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "$2 did not end the program within $1 s"
+    sleep 0.1
+  done
+  set +e
+  wait "$PROGRAM"
+  STATUS=$?
+  set -e
+  PROGRAM=
+}
 cd "$WORK"
 
 fail() {

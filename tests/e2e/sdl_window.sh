@@ -11,13 +11,13 @@ needs_x 1280x1024x24
 with_bitmaps
 printf 'frames 30\nshot script.png\n' > script.txt
 env W32_HOST=sdl W32_DISPLAY=640x480x32 W32_SCRIPT=script.txt W32_TRACE=trace.txt W32_RECORD=record.txt \
-  W32_TIMEOUT=120 "$SKELVANE" 2> stderr.txt &
+  W32_TIMEOUT=240 "$SKELVANE" 2> stderr.txt &
 PROGRAM=$!
 
 find_window() { WINDOW=$(xdotool search --name '^Skelvane$' | head -n 1) && [ -n "$WINDOW" ]; }
-wait_until 20 "the window" find_window
+wait_until 60 "the window" find_window
 grep -q 'running headless' stderr.txt && fail "the window host did not start"
-wait_until 20 "the script's screenshot" test -s script.png
+wait_until 60 "the script's screenshot" test -s script.png
 [ "$(png_size script.png)" = "640 480" ] || fail "the script's screenshot is $(png_size script.png)"
 
 grab() { import -window "$WINDOW" "$1"; }
@@ -52,25 +52,29 @@ shot_file() { SHOT=$(ls skelvane-*.png | head -n 1) && [ -s "$SHOT" ]; }
 wait_until 10 "the Print Screen picture" shot_file
 grep -qx "w32: saved the screen to $(pwd -P)/$SHOT" stderr.txt || fail "no message with the full path of the Print Screen picture: $(grep saved stderr.txt)"
 [ "$(png_size "$SHOT")" = "640 480" ] || fail "the Print Screen picture is $(png_size "$SHOT")"
-grab window.png
 convert "$SHOT" -sample 200% expected.png
-errors=$(pixels_differing window.png expected.png)
-[ "$errors" = 0 ] || fail "the window differs from the screenshot at 2x in $errors pixels"
+errors=unknown
+shows_shot() { grab window.png && errors=$(pixels_differing window.png expected.png) && [ "$errors" = 0 ]; }
+eventually 10 shows_shot || fail "the window differs from the screenshot at 2x in $errors pixels"
 
 # Resized, the picture keeps its aspect: 533x400 in the middle of 700x400, black at the sides.
 xdotool windowsize --sync "$WINDOW" 700 400
 resized() { [ "$(window_size)" = "700 400" ] && still; }
 wait_until 10 "the resized window" resized
-grab resized.png
 convert "$SHOT" -sample '533x400!' expected.png
-convert resized.png -crop 533x400+83+0 +repage picture.png
+convert expected.png -scale 25% expected-small.png
 # Two nearest-neighbour samplers at a fraction round some rows and columns apart, which
 # moves thin lines of text by a pixel: compared at a quarter of the size, averaged, the
 # right picture differs in about 1% of the pixels and one of another aspect or place in 7%.
-convert picture.png -scale 25% picture-small.png
-convert expected.png -scale 25% expected-small.png
-errors=$({ compare -metric AE -fuzz 15% picture-small.png expected-small.png null: 2>&1 || true; } | awk '{ printf "%d", $1 }')
-[ "$errors" -le $((133 * 100 * 3 / 100)) ] || fail "the resized picture differs from the screenshot in $errors of 133x100 pixels"
+errors=unknown
+shows_resized() {
+  grab resized.png
+  convert resized.png -crop 533x400+83+0 +repage picture.png
+  convert picture.png -scale 25% picture-small.png
+  errors=$({ compare -metric AE -fuzz 15% picture-small.png expected-small.png null: 2>&1 || true; } | awk '{ printf "%d", $1 }')
+  [ "$errors" -le $((133 * 100 * 3 / 100)) ]
+}
+eventually 10 shows_resized || fail "the resized picture differs from the screenshot in $errors of 133x100 pixels"
 for bar in 83x400+0+0 84x400+616+0; do
   brightest=$(convert resized.png -crop "$bar" +repage -format '%[fx:maxima]' info:)
   [ "$brightest" = 0 ] || fail "the letterbox $bar is not black"
@@ -85,13 +89,7 @@ xdotool mousemove --window "$WINDOW" 349 200 click 1
 sleep 0.5
 
 xdotool key alt+F4
-for _ in $(seq 150); do kill -0 "$PROGRAM" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$PROGRAM" 2> /dev/null && fail "Alt+F4 did not end the program"
-set +e
-wait "$PROGRAM"
-STATUS=$?
-set -e
-PROGRAM=
+wait_for_end 60 Alt+F4
 expect_status 0
 expect_no_leak
 

@@ -14,9 +14,9 @@ find_window() { WINDOW=$(xdotool search --onlyvisible --name '^Skelvane$' | head
 
 # start [VAR=VALUE...]: the program in its window, moved away from where it opened.
 start() {
-  env W32_HOST=sdl W32_DISPLAY=640x480x32 W32_TIMEOUT=120 "$@" "$SKELVANE" 2> stderr.txt &
+  env W32_HOST=sdl W32_DISPLAY=640x480x32 W32_TIMEOUT=240 "$@" "$SKELVANE" 2> stderr.txt &
   PROGRAM=$!
-  wait_until 20 "the window" find_window
+  wait_until 60 "the window" find_window
   xdotool windowmove "$WINDOW" 100 50
   wait_until 10 "the window at 100,50" at "100 50 1280x960"
   xdotool windowfocus --sync "$WINDOW"
@@ -24,12 +24,7 @@ start() {
 
 stop() {
   xdotool key alt+F4
-  for _ in $(seq 150); do kill -0 "$PROGRAM" 2> /dev/null || break; sleep 0.1; done
-  set +e
-  wait "$PROGRAM"
-  STATUS=$?
-  set -e
-  PROGRAM=
+  wait_for_end 60 Alt+F4
   expect_status 0
 }
 

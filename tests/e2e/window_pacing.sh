@@ -14,10 +14,11 @@ source "$(dirname "$0")/lib.sh" "$@"
 needs_x 800x600x24
 
 with_bitmaps
-# Each script command has 10 s: ten seconds of frames are asked for in two steps.
-printf 'frames 300\nframes 340\nclose\n' > script.txt
+# Each script command has 10 s: ten seconds of frames are asked for in four steps, so that a
+# loaded machine that shows a quarter of them in time still gets through.
+printf 'frames 160\nframes 160\nframes 160\nframes 160\nclose\n' > script.txt
 set +e
-env W32_HOST=sdl W32_DISPLAY=640x480x32 W32_SCRIPT=script.txt W32_PRESENT_LOG=presents.txt W32_TIMEOUT=120 \
+env W32_HOST=sdl W32_DISPLAY=640x480x32 W32_SCRIPT=script.txt W32_PRESENT_LOG=presents.txt W32_TIMEOUT=240 \
   "$SKELVANE" 2> stderr.txt
 STATUS=$?
 set -e
