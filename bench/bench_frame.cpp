@@ -499,6 +499,27 @@ int main(int argc, char** argv)
               << count(rle) << " | " << count(median(k.sdl_plain)) << " | " << count(stored) << " | "
               << judged(rle > 0 ? runs / rle : 0, kKeyedGoal) << " | " << judged(rle > 0 ? stored / rle : 0, 0) << " |\n";
     }
+    std::string keyed_missed, keyed_bound;
+    for (size_t m = 0; m < std::size(keyed_modes); ++m) {
+        const KeyedSamples& k = keyed[m];
+        double runs = median(k.runs), rle = median(k.sdl_rle), stored = median(k.stored);
+        if (!(rle > 0) || runs / rle >= kKeyedGoal)
+            continue;
+        std::string depth = std::to_string(keyed_modes[m].bits) + " bpp";
+        keyed_missed += (keyed_missed.empty() ? "" : ", ") + depth;
+        if (stored / rle < kKeyedGoal * 1.1 && runs < stored)
+            keyed_bound += (keyed_bound.empty() ? "" : "; ") + format("%.2f", stored / rle) + " at " + depth
+                + " (our runs: " + format("%.2f", runs / stored) + " of it)";
+    }
+    if (keyed_missed.empty())
+        table << "\nThe goal of this table is met at every depth in this run.\n";
+    else
+        table << "\nThe goal of " << format("%.3g", kKeyedGoal) << " is missed at " << keyed_missed << " in this run."
+              << (keyed_bound.empty() ? std::string()
+                                      : " Storing the opaque spans alone, nothing read, reaches only " + keyed_bound
+                                            + " times SDL2's RLE blit: with the pixels read as well, the goal lies "
+                                              "at or past what the destination's writes allow.")
+              << "\n";
 
     table << "\n### First frame presented, headless\n\nBounded by a whole one-frame run: start, frame, close, exit.\n\n"
           << "| mode | median | worst | /bin/true, started alike | beyond /bin/true (was " << format("%.1f", kStartBeforeMs)
