@@ -488,8 +488,9 @@ int main(int argc, char** argv)
           << "Blits per second. \"our runs\" is what a surface's keyed blits use: the logo's opaque spans with a "
              "packed copy of their pixels, made once on its first keyed use and dropped when the surface is "
              "written, as SDL2's RLE form is; \"our kernel\" keys every pixel. \"opaque spans stored\" is no "
-             "blit: memset of each opaque span at the logo's place, nothing read, which bounds what any keyed "
-             "blit of the logo can reach where the destination's writes are the cost.\n\n"
+             "blit: memset of each opaque span at the logo's place, nothing read. Where the destination's writes "
+             "set the cost, no keyed blit of the logo gets past it; where the spans are a few bytes each, the "
+             "calls cost more than the bytes and a blit that moves spans without calls does.\n\n"
           << "| depth | our runs | our kernel | SDL2 RLE | SDL2 without RLE | opaque spans stored | runs / SDL2 RLE | "
              "stored / SDL2 RLE |\n|---|---|---|---|---|---|---|---|\n";
     for (size_t m = 0; m < std::size(keyed_modes); ++m) {
