@@ -382,6 +382,12 @@ int main(int argc, char** argv)
     const double seconds = options.seconds;
     const Mode keyed_modes[] = { { 1920, 1080, 8 }, { 1920, 1080, 16 }, { 1920, 1080, 24 }, { 1920, 1080, 32 } };
 
+    // What else the machine ran, as the run began: a loaded machine slows the peers timed in
+    // this process and the program's separate runs unevenly.
+    std::string load_text;
+    double load[1] = { 0 };
+    if (getloadavg(load, 1) == 1)
+        load_text = format(", load average %.1f as the run began", load[0]);
     std::vector<WindowedSamples> windowed(std::size(s_windowed));
     std::vector<FullScreenSamples> full_screen(std::size(s_full_screen));
     std::vector<KeyedSamples> keyed(std::size(keyed_modes));
@@ -522,7 +528,10 @@ int main(int argc, char** argv)
                                               "at or past what the destination's writes allow.")
               << "\n";
 
-    table << "\n### First frame presented, headless\n\nBounded by a whole one-frame run: start, frame, close, exit.\n\n"
+    table << "\n### First frame presented, headless\n\nBounded by a whole one-frame run: start, frame, close, exit. "
+             "A headless start maps neither SDL2 nor libhwy (the kernels' instruction set is asked of the "
+             "processor itself), and draws text from the glyph table the build rendered with FreeType, which "
+             "starts only for a face the table lacks.\n\n"
           << "| mode | median | worst | /bin/true, started alike | beyond /bin/true (was " << format("%.1f", kStartBeforeMs)
           << " ms while SDL2 was loaded by every run) |\n|---|---|---|---|---|\n";
     for (const Mode& mode : s_start_modes) {
@@ -577,7 +586,7 @@ int main(int argc, char** argv)
                "other.\n\n"
             << "## Last run\n\n"
             << "Machine: " << std::thread::hardware_concurrency() << " processors (`nproc` " << sysconf(_SC_NPROCESSORS_ONLN)
-            << "), " << cpu_model() << "; data caches of the first processor: " << cache.text
+            << "), " << cpu_model() << load_text << "; data caches of the first processor: " << cache.text
             << ". The kernels stream the stores of fills above " << (px::streaming_threshold() >> 10)
             << " KiB and of copies above " << (px::streaming_threshold() >> 11) << " KiB.\n\n"
             << table.str();

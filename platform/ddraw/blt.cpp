@@ -203,8 +203,12 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE src_face, LPRECT src_
     if (src && src->m_format != m_format)
         return call.hresult(DDERR_INVALIDPIXELFORMAT);
 
-    BlitRequest request {};
+    BlitRequest request;
     request.dest = dest_rect ? *dest_rect : bounds();
+    request.source_rect = {};
+    request.fill = 0;
+    request.keyed = false;
+    request.key = 0;
     // With a clipper the destination may reach past the surface: the clip cuts it.
     if (inverted(request.dest) || (!m_clipper && !contains(bounds(), request.dest)))
         return call.hresult(DDERR_INVALIDRECT);
@@ -258,8 +262,12 @@ HRESULT Surface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE src_face, LPRECT 
     if (src->m_format != m_format)
         return call.hresult(DDERR_INVALIDPIXELFORMAT);
 
-    BlitRequest request {};
+    BlitRequest request;
     request.source = src;
+    request.fill = 0;
+    request.keyed = false;
+    request.key = 0;
+    request.clip = false;
     if (!source_rect_of(src_rect, src->bounds(), request.source_rect))
         return call.hresult(DDERR_INVALIDRECT);
     int64_t right = int64_t(x) + (request.source_rect.right - request.source_rect.left);

@@ -241,7 +241,7 @@ constexpr size_t kMaxKeptBlits = 256;
 // same blits drawn on it, in the same order, in both).
 struct Damage {
     static constexpr int kMax = 8;
-    RECT rects[kMax] {};
+    RECT rects[kMax]; // the first `count` hold damage; left unset, as every present makes one
     int count = 0;
 };
 void damage_between(const std::vector<KeptBlit>& a, const std::vector<KeptBlit>& b, Damage& out);
@@ -338,6 +338,8 @@ private:
     RECT bounds() const { return { 0, 0, m_width, m_height }; }
 
     // blt.cpp
+    // Blt and BltFast set every member: cleared whole first, the request would cost a small
+    // blit a good part of its time in the string store the compiler clears it with.
     struct BlitRequest {
         RECT dest;
         Surface* source; // null for a colour fill

@@ -36,10 +36,13 @@ using detail::size_of;
 class NearestCache {
 public:
     explicit NearestCache(const Palette& palette)
-        : m_palette(palette), m_count(palette.count < 1 ? 1 : (palette.count > 256 ? 256 : palette.count))
+        : m_count(palette.count < 1 ? 1 : (palette.count > 256 ? 256 : palette.count))
     {
         m_keys.fill(0);
         m_cells.fill(s_unlisted);
+        for (int i = 0; i < m_count; ++i)
+            for (int k = 0; k < 3; ++k)
+                m_channels[k][size_t(i)] = channel(palette.colors[i], 16 - 8 * k);
     }
 
     uint32_t find(uint32_t rgb)
@@ -66,46 +69,38 @@ private:
         const uint32_t count = m_candidates[first];
         int best = 0, best_distance = INT32_MAX;
         for (uint32_t i = first + 1; i <= first + count; ++i) {
-            const int index = m_candidates[i];
-            const uint32_t c = m_palette.colors[index];
-            const int dr = channel(c, 16) - r, dg = channel(c, 8) - g, db = channel(c, 0) - b;
+            const size_t index = m_candidates[i];
+            const int dr = m_channels[0][index] - r, dg = m_channels[1][index] - g, db = m_channels[2][index] - b;
             const int distance = dr * dr + dg * dg + db * db;
             if (distance < best_distance) {
                 best_distance = distance;
-                best = index;
+                best = int(index);
             }
         }
         return best;
     }
 
-    // The squared distance from v to the nearest and to the farthest value of [low, high].
-    static int near_part(int v, int low, int high)
-    {
-        int d = v < low ? low - v : (v > high ? v - high : 0);
-        return d * d;
-    }
-    static int far_part(int v, int low, int high)
-    {
-        int d = std::max(v - low, high - v);
-        return d * d;
-    }
-
+    // Each entry's squared distance to the nearest and to the farthest colour of the cell,
+    // one channel at a time over every entry, in loops the compiler vectorises.
     void list(size_t cell)
     {
         const int size = 1 << s_cell_shift;
         const int lows[3] = { int(cell >> 6 & 7) * size, int(cell >> 3 & 7) * size, int(cell & 7) * size };
-        int nearest[256], farthest_least = INT32_MAX;
-        for (int i = 0; i < m_count; ++i) {
-            const uint32_t c = m_palette.colors[i];
-            int near = 0, far = 0;
-            for (int k = 0; k < 3; ++k) {
-                const int v = channel(c, 16 - 8 * k);
-                near += near_part(v, lows[k], lows[k] + size - 1);
-                far += far_part(v, lows[k], lows[k] + size - 1);
+        int32_t nearest[256] = {}, farthest[256] = {};
+        for (int k = 0; k < 3; ++k) {
+            const int32_t low = lows[k], high = lows[k] + size - 1;
+            const int32_t* v = m_channels[k].data();
+            for (int i = 0; i < m_count; ++i) {
+                int32_t below = low - v[i], above = v[i] - high;
+                int32_t near = below > 0 ? below : (above > 0 ? above : 0);
+                int32_t far = v[i] - low > high - v[i] ? v[i] - low : high - v[i];
+                nearest[i] += near * near;
+                farthest[i] += far * far;
             }
-            nearest[i] = near;
-            farthest_least = std::min(farthest_least, far);
         }
+        int32_t farthest_least = farthest[0];
+        for (int i = 1; i < m_count; ++i)
+            farthest_least = farthest[i] < farthest_least ? farthest[i] : farthest_least;
         m_cells[cell] = uint32_t(m_candidates.size());
         m_candidates.push_back(0);
         for (int i = 0; i < m_count; ++i)
@@ -118,8 +113,8 @@ private:
     static constexpr uint32_t s_filled = 0x01000000;
     static constexpr int s_cell_shift = 5;
     static constexpr uint32_t s_unlisted = UINT32_MAX;
-    const Palette& m_palette;
     int m_count;
+    std::array<std::array<int32_t, 256>, 3> m_channels {}; // red, green, blue of each entry
     std::array<uint32_t, 1 << s_bits> m_keys;
     std::array<uint8_t, 1 << s_bits> m_indices;
     // Where each cell's list starts in m_candidates: its length, then its entries.
