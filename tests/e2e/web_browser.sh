@@ -157,6 +157,11 @@ until-frames 20
 shot mode-change.png
 close"
 in_page page-input "" "" "$BROWSER_INPUT"
+# The canvas, given only what changed at each refresh, shows the screen pixel for pixel.
+for shot in menu.png mode.png mode-change.png; do
+  differing=$(compare -metric AE "page-input/$shot" "page-input/canvas-$shot" null: 2>&1) || true
+  [ "$differing" = 0 ] || fail "the canvas differs from the screen in $differing pixels at $shot"
+done
 (cd page-input && expect_picture menu.png menu.png "$MENU" && expect_picture mode.png mode.png "$MODE_DIALOG")
 grep -q '^IDirectDraw2::SetDisplayMode(directdraw#1,640,480,8,0,0x0) = DD_OK' page-input/stderr.txt \
   || fail "the wheel and the clicks did not set 640x480x8"

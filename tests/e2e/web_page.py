@@ -16,7 +16,8 @@ the page runs:
     click X Y           a left click on screen pixel (X, Y), wherever the canvas shows it
     wheel X Y N         N notches of the wheel towards the user over screen pixel (X, Y)
     until-frames N      wait until N animation frames have gone by
-    shot NAME           once the program has taken all input, save the screen as NAME
+    shot NAME           once the program has taken all input, save the screen as NAME, and
+                        what the canvas shows of it as canvas-NAME
     close               the page asks the program to close
 Exits 0 when the page ran to its end, 77 when Chromium is missing, 1 otherwise.
 """
@@ -210,7 +211,7 @@ def canvas_point(tools, x, y):
     return box[0] + (x + 0.5) * box[2], box[1] + (y + 0.5) * box[3]
 
 
-def dispatch(tools, line):
+def dispatch(tools, line, out):
     words = line.split()
     if not words or words[0].startswith('#'):
         return
@@ -236,8 +237,11 @@ def dispatch(tools, line):
             tools.call('Input.dispatchMouseEvent', type='mouseWheel', x=x, y=y, deltaX=0, deltaY=100)
     elif words[0] == 'shot':
         settle(tools)
-        if not tools.evaluate(f'skelvane.shot({json.dumps(words[1])})'):
+        picture = tools.evaluate(f'skelvane.shot({json.dumps(words[1])}) && skelvane.canvasPicture()')
+        if not picture:
             raise RuntimeError(f'the page could not save {words[1]}')
+        with open(os.path.join(out, 'canvas-' + os.path.basename(words[1])), 'wb') as f:
+            f.write(base64.b64decode(picture.split(',', 1)[1]))
     elif words[0] == 'close':
         settle(tools)
         tools.evaluate('skelvane.close()')
@@ -308,7 +312,7 @@ def main():
         if keys:
             with open(keys) as f:
                 for line in f:
-                    dispatch(tools, line.strip())
+                    dispatch(tools, line.strip(), out)
         wait_for(tools, lambda s: s.get('done'), 'end the program')
         collect(tools, out)
         return 0

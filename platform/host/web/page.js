@@ -69,7 +69,6 @@
   let yieldWaiters = [];
   channel.port1.onmessage = () => { const list = yieldWaiters; yieldWaiters = []; resolveAll(list); };
 
-  let image = null;
   let exclusive = false;
   let lastBlank = 0;
 
@@ -85,15 +84,19 @@
     yieldToBrowser() {
       return new Promise(resolve => { yieldWaiters.push(resolve); channel.port2.postMessage(0); });
     },
-    show(pointer, width, height) {
-      if (canvas.width !== width || canvas.height !== height || !image) {
+    // The screen in the program's memory, as bytes R, G, B, A; only the parts that changed
+    // are put on the canvas.
+    show(pointer, width, height, parts, count) {
+      if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
-        image = context.createImageData(width, height);
         fit();
       }
-      image.data.set(Module.HEAPU8.subarray(pointer, pointer + width * height * 4));
-      context.putImageData(image, 0, 0);
+      const buffer = Module.HEAPU8.buffer;
+      const image = new ImageData(new Uint8ClampedArray(buffer, pointer, width * height * 4), width, height);
+      const rects = new Int32Array(buffer, parts, 4 * count);
+      for (let i = 0; i < 4 * count; i += 4)
+        context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
     },
     // The program's exclusive mode takes the browser's full screen, as the window host follows it.
     followMode(on) {
@@ -212,6 +215,13 @@
   // Input the program has not taken yet; a test waits for none before it looks.
   run.pendingInput = () => (run.started && !run.done ? Module._w32_web_pending_input() : 0);
   // The screen as the program shows it now, saved as a PNG file of the program's file system.
+  // What the canvas shows once given the screen as it is now, as a PNG data URL.
+  run.canvasPicture = () => {
+    if (!run.started || run.done)
+      return null;
+    Module._w32_web_vertical_blank();
+    return canvas.toDataURL('image/png');
+  };
   run.shot = name => {
     if (!run.started || run.done || !Module._w32_web_screenshot())
       return false;

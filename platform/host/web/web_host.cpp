@@ -28,7 +28,8 @@ namespace {
 EM_ASYNC_JS(void, web_wait_vertical_blank, (), { await Module.w32.nextVerticalBlank(); });
 EM_ASYNC_JS(void, web_wait_input, (int ms), { await Module.w32.nextInput(ms); });
 EM_ASYNC_JS(void, web_yield, (), { await Module.w32.yieldToBrowser(); });
-EM_JS(void, web_show, (const uint8_t* rgba, int width, int height), { Module.w32.show(rgba, width, height); });
+EM_JS(void, web_show, (const uint8_t* rgba, int width, int height, const int* parts, int count),
+      { Module.w32.show(rgba, width, height, parts, count); });
 EM_JS(void, web_follow_mode, (int exclusive), { Module.w32.followMode(exclusive); });
 // Milliseconds of the wall clock: enough for the busy limit below, and several times cheaper
 // to read than performance.now().
@@ -59,6 +60,7 @@ public:
 
 private:
     void yield_if_busy();
+    void convert_part(const px::Canvas& screen, const px::Rect& part);
     bool script_running() const { return m_has_script && !m_script.finished(); }
 
     bool m_has_script = false;
@@ -67,12 +69,16 @@ private:
     double m_last_yield = 0;
     bool m_paced = true;
 
-    // What the canvas shows, to convert only a screen that changed.
-    std::vector<uint8_t> m_shadow;
-    uint32_t m_shadow_palette[256] = {};
+    // The screen the canvas was last given, as the canvas takes it (bytes R, G, B, A), and
+    // what it was made of: a screen in another place or format, or with another palette, is
+    // converted whole; else only the display's damage since.
+    std::vector<uint32_t> m_rgba;
+    std::vector<int> m_parts; // x, y, width, height of each part converted
+    const uint8_t* m_shown_bits = nullptr;
+    ptrdiff_t m_shown_pitch = 0;
     int m_shown_w = 0, m_shown_h = 0;
     px::Format m_shown_format = px::Format::Xrgb8888;
-    std::vector<uint32_t> m_rgba;
+    uint32_t m_shown_palette[256] = {};
     bool m_exclusive = false;
 };
 
@@ -147,7 +153,7 @@ void WebHost::yield_if_busy()
 
 void WebHost::vertical_blank()
 {
-    const rt::Display& display = rt::display();
+    rt::Display& display = rt::display();
     bool exclusive = display.mode().width != rt::machine().desktop.width
         || display.mode().height != rt::machine().desktop.height || display.mode().bits != rt::machine().desktop.bits;
     if (exclusive != m_exclusive) {
@@ -158,37 +164,55 @@ void WebHost::vertical_blank()
     const px::Canvas& screen = display.front();
     if (!screen.bits || screen.width <= 0 || screen.height <= 0)
         return;
-    size_t row_bytes = size_t(screen.width) * size_t(px::bytes_per_pixel(screen.format));
     const px::Palette& palette = screen.palette ? *screen.palette : px::default_palette();
     bool indexed = screen.format == px::Format::Index8;
-    bool same = screen.width == m_shown_w && screen.height == m_shown_h && screen.format == m_shown_format
-        && m_shadow.size() == row_bytes * size_t(screen.height)
-        && (!indexed || std::memcmp(m_shadow_palette, palette.colors, sizeof m_shadow_palette) == 0);
-    for (int y = 0; same && y < screen.height; ++y)
-        same = std::memcmp(m_shadow.data() + size_t(y) * row_bytes, screen.row(y), row_bytes) == 0;
-    if (same)
+    bool whole = display.damage().whole() || screen.bits != m_shown_bits || screen.pitch != m_shown_pitch
+        || screen.width != m_shown_w || screen.height != m_shown_h || screen.format != m_shown_format
+        || (indexed && std::memcmp(m_shown_palette, palette.colors, sizeof m_shown_palette) != 0);
+    if (!whole && display.damage().empty())
         return;
-    m_shadow.resize(row_bytes * size_t(screen.height));
-    for (int y = 0; y < screen.height; ++y)
-        std::memcpy(m_shadow.data() + size_t(y) * row_bytes, screen.row(y), row_bytes);
-    if (indexed)
-        std::memcpy(m_shadow_palette, palette.colors, sizeof m_shadow_palette);
+    m_shown_bits = screen.bits;
+    m_shown_pitch = screen.pitch;
     m_shown_w = screen.width;
     m_shown_h = screen.height;
     m_shown_format = screen.format;
-
+    if (indexed)
+        std::memcpy(m_shown_palette, palette.colors, sizeof m_shown_palette);
     m_rgba.resize(size_t(screen.width) * size_t(screen.height));
+    m_parts.clear();
+    if (whole) {
+        convert_part(screen, screen.bounds());
+    } else {
+        for (const px::Rect& r : display.damage())
+            convert_part(screen, r);
+    }
+    display.clear_damage();
+    web_show(reinterpret_cast<const uint8_t*>(m_rgba.data()), screen.width, screen.height, m_parts.data(),
+             int(m_parts.size() / 4));
+}
+
+void WebHost::convert_part(const px::Canvas& screen, const px::Rect& part)
+{
+    px::Rect r { std::max(part.left, 0), std::max(part.top, 0), std::min(part.right, screen.width),
+                 std::min(part.bottom, screen.height) };
+    if (r.empty())
+        return;
     px::Canvas target;
     target.bits = reinterpret_cast<uint8_t*>(m_rgba.data());
     target.pitch = ptrdiff_t(screen.width) * 4;
     target.width = screen.width;
     target.height = screen.height;
     target.format = px::Format::Xrgb8888;
-    px::convert(target, 0, 0, screen, screen.bounds());
+    px::convert(target, r.left, r.top, screen, r);
     // The canvas takes bytes R, G, B, A: the little-endian x8r8g8b8 word turned around.
-    for (uint32_t& pixel : m_rgba)
-        pixel = 0xFF000000u | ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
-    web_show(target.bits, screen.width, screen.height);
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint32_t* row = m_rgba.data() + size_t(y) * size_t(screen.width);
+        for (int x = r.left; x < r.right; ++x) {
+            uint32_t pixel = row[x];
+            row[x] = 0xFF000000u | ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
+        }
+    }
+    m_parts.insert(m_parts.end(), { r.left, r.top, r.width(), r.height() });
 }
 
 bool WebHost::save_screen(const char* path)
