@@ -5,7 +5,8 @@
 # memset+memcpy (bench_frame), whose tables are also written to bench/README.md; then,
 # under a virtual X server, the window host's pacing, its time per picture shown beside a
 # minimal SDL2 program (bench_present) and the processor time while the program does not
-# draw (idle_cpu.sh), appended to bench/README.md.
+# draw (idle_cpu.sh), appended to bench/README.md, as is the frame in headless Chromium beside
+# the native one (web_frame.sh).
 #   bash bench/run.sh BUILD_DIR
 # BENCH_ROUNDS (5), BENCH_SECONDS (0.5 s per peer and mode), BENCH_FRAMES (20000),
 # BENCH_KERNEL_FILTER (all) and BENCH_MIN_TIME (0.1 s per kernel) trade time for precision.
@@ -29,7 +30,13 @@ echo "== whole frame"
 
 echo
 echo "== the demo's frame in the browser beside the native headless frame"
-bash "$root/bench/web_frame.sh" "$build"
+# Also appended to bench/README.md, after the tables bench_frame wrote there.
+browser=$(mktemp)
+bash "$root/bench/web_frame.sh" "$build" | tee "$browser"
+if grep -q '^|' "$browser"; then
+    { echo; cat "$browser"; } >> "$root/bench/README.md"
+fi
+rm -f "$browser"
 
 echo
 echo "== the window: pacing at 60 Hz, main-thread time per picture shown, processor time when not drawing"

@@ -26,6 +26,7 @@ if ! bash "$root/platform/host/web/build.sh" "$build" "$build/web" 6 > "$build/w
 fi
 command -v chromium > /dev/null || { echo "left out: chromium is not installed"; exit 0; }
 
+load=$(cut -d ' ' -f 1-3 /proc/loadavg)
 work=$(mktemp -d "${TMPDIR:-/tmp}/skelvane-web-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp "$root/assets/dx.bmp" "$root/assets/tarnovel.bmp" "$work"
@@ -63,9 +64,19 @@ best_page() {
 
 native_us=$(( $(best_native long.txt) - $(best_native short.txt) ))
 page_us=$(( $(best_page long.txt) - $(best_page short.txt) ))
+echo "### The browser, headless Chromium"
+echo
+echo "Load average before: $load on $(nproc) processors."
+echo
+echo "The scene unpaced (W32_MAXFPS=0) at the default 800x600x32, windowed: the processor time of a"
+echo "run of $long frames minus one of $short, the least of $rounds runs each; natively the process's,"
+echo "in the page that of its thread (DevTools' ThreadTime), with the page's WebAssembly optimised"
+echo "before main starts. Its thread also puts the screen's damage on the canvas at each refresh."
+echo
 awk -v n="$native_us" -v p="$page_us" -v f="$frames" 'BEGIN {
-  printf "%-28s %10s\n", "host (unpaced scene)", "us/frame"
-  printf "%-28s %10.2f\n", "native headless", n / f
-  printf "%-28s %10.2f\n", "browser (headless Chromium)", p / f
-  printf "browser / native: %.2fx (goal: within 2x)\n", p / n
+  r = p / n
+  print "| host | us per frame | page / native |"
+  print "|---|---|---|"
+  printf "| native, headless | %.2f | |\n", n / f
+  printf "| the page, headless Chromium | %.2f | %.2f (<= 2 %s) |\n", p / f, r, r <= 2 ? "ok" : "MISSED"
 }'
