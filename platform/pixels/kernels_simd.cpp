@@ -545,11 +545,17 @@ HWY_INLINE void move_span(uint8_t* to, const uint8_t* from, size_t n)
 {
     const hn::CappedTag<uint8_t, 64> d;
     const size_t lanes = hn::Lanes(d);
-    if (n >= lanes) {
-        size_t i = 0;
+    if (n > 2 * lanes) {
+        // Past the first vector the stores start on the destination's vector boundaries, so
+        // none of them writes into two cache lines.
+        const auto last = hn::LoadU(d, from + n - lanes);
+        hn::StoreU(hn::LoadU(d, from), d, to);
+        size_t i = lanes - (reinterpret_cast<uintptr_t>(to) & (lanes - 1));
         for (; i + lanes < n; i += lanes)
             hn::StoreU(hn::LoadU(d, from + i), d, to + i);
-        hn::StoreU(hn::LoadU(d, from + n - lanes), d, to + n - lanes);
+        hn::StoreU(last, d, to + n - lanes);
+    } else if (n >= lanes) {
+        move_pair(d, to, from, n);
     } else if (lanes > 32 && n >= 32) {
         move_pair(hn::CappedTag<uint8_t, 32>(), to, from, n);
     } else if (lanes > 16 && n >= 16) {
