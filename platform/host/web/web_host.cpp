@@ -67,6 +67,8 @@ private:
     Script m_script;
     std::deque<Event> m_input;
     double m_last_yield = 0;
+    double m_last_read = 0; // when yield_if_busy last read the clock
+    int m_stride = 1, m_calls = 0;
     bool m_paced = true;
 
     // The screen the canvas was last given, as the canvas takes it (bytes R, G, B, A), and
@@ -141,7 +143,15 @@ void WebHost::sleep_until(std::chrono::steady_clock::time_point when)
 
 void WebHost::yield_if_busy()
 {
+    // Even Date.now() is a good part of a short frame: the clock is read on every m_stride-th
+    // call, a stride that doubles (up to 8) while the reads come a millisecond or less apart
+    // and is 1 again as soon as they do not.
+    if (++m_calls < m_stride)
+        return;
+    m_calls = 0;
     double now = web_now();
+    m_stride = now - m_last_read <= 1 ? std::min(m_stride * 2, 8) : 1;
+    m_last_read = now;
     // A wall clock set back must not hold the browser off for as long.
     if (now < m_last_yield)
         m_last_yield = now;
