@@ -194,7 +194,7 @@ struct FullScreenSamples {
 };
 
 struct KeyedSamples {
-    std::vector<double> runs, kernel, sdl_rle, sdl_plain;
+    std::vector<double> runs, kernel, sdl_rle, sdl_plain, stored;
 };
 
 std::string format(const char* pattern, double v)
@@ -423,6 +423,7 @@ int main(int argc, char** argv)
             k.kernel.push_back(bench::kernels_keyed_blits_per_second(keyed_modes[m], assets, seconds / 4));
             k.sdl_rle.push_back(bench::sdl_keyed_blits_per_second(keyed_modes[m], assets, bench::Rle::Yes, seconds / 4));
             k.sdl_plain.push_back(bench::sdl_keyed_blits_per_second(keyed_modes[m], assets, bench::Rle::No, seconds / 4));
+            k.stored.push_back(bench::spans_stored_per_second(keyed_modes[m], assets, seconds / 4));
         }
     }
 
@@ -493,16 +494,42 @@ int main(int argc, char** argv)
     }
 
     table << "\n### The keyed 260x290 logo alone, at 1920x1080\n\n"
-          << "Blits per second. \"our runs\" is what a surface's keyed blits use: the logo's opaque spans, made "
-             "once on its first keyed use; \"our kernel\" keys every pixel.\n\n"
-          << "| depth | our runs | our kernel | SDL2 RLE | SDL2 without RLE | runs / SDL2 RLE |\n|---|---|---|---|---|---|\n";
+          << "Blits per second. \"our runs\" is what a surface's keyed blits use: the logo's opaque spans with a "
+             "packed copy of their pixels, made once on its first keyed use and dropped when the surface is "
+             "written, as SDL2's RLE form is; \"our kernel\" keys every pixel. \"opaque spans stored\" is no "
+             "blit: memset of each opaque span at the logo's place, nothing read. Where the destination's writes "
+             "set the cost, no keyed blit of the logo gets past it; where the spans are a few bytes each, the "
+             "calls cost more than the bytes and a blit that moves spans without calls does.\n\n"
+          << "| depth | our runs | our kernel | SDL2 RLE | SDL2 without RLE | opaque spans stored | runs / SDL2 RLE | "
+             "stored / SDL2 RLE |\n|---|---|---|---|---|---|---|---|\n";
     for (size_t m = 0; m < std::size(keyed_modes); ++m) {
         const KeyedSamples& k = keyed[m];
-        double runs = median(k.runs), rle = median(k.sdl_rle);
+        double runs = median(k.runs), rle = median(k.sdl_rle), stored = median(k.stored);
         table << "| " << keyed_modes[m].bits << " bpp | " << count(runs) << " | " << count(median(k.kernel)) << " | "
-              << count(rle) << " | " << count(median(k.sdl_plain)) << " | " << judged(rle > 0 ? runs / rle : 0, kKeyedGoal)
-              << " |\n";
+              << count(rle) << " | " << count(median(k.sdl_plain)) << " | " << count(stored) << " | "
+              << judged(rle > 0 ? runs / rle : 0, kKeyedGoal) << " | " << judged(rle > 0 ? stored / rle : 0, 0) << " |\n";
     }
+    std::string keyed_missed, keyed_bound;
+    for (size_t m = 0; m < std::size(keyed_modes); ++m) {
+        const KeyedSamples& k = keyed[m];
+        double runs = median(k.runs), rle = median(k.sdl_rle), stored = median(k.stored);
+        if (!(rle > 0) || runs / rle >= kKeyedGoal)
+            continue;
+        std::string depth = std::to_string(keyed_modes[m].bits) + " bpp";
+        keyed_missed += (keyed_missed.empty() ? "" : ", ") + depth;
+        if (stored / rle < kKeyedGoal * 1.1 && runs < stored)
+            keyed_bound += (keyed_bound.empty() ? "" : "; ") + format("%.2f", stored / rle) + " at " + depth
+                + " (our runs: " + format("%.2f", runs / stored) + " of it)";
+    }
+    if (keyed_missed.empty())
+        table << "\nThe goal of this table is met at every depth in this run.\n";
+    else
+        table << "\nThe goal of " << format("%.3g", kKeyedGoal) << " is missed at " << keyed_missed << " in this run."
+              << (keyed_bound.empty() ? std::string()
+                                      : " Storing the opaque spans alone, nothing read, reaches only " + keyed_bound
+                                            + " times SDL2's RLE blit: with the pixels read as well, the goal lies "
+                                              "at or past what the destination's writes allow.")
+              << "\n";
 
     table << "\n### First frame presented, headless\n\nBounded by a whole one-frame run: start, frame, close, exit. "
              "A headless start maps neither SDL2 nor libhwy (the kernels' instruction set is asked of the "

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -343,6 +344,40 @@ double runs_keyed_blits_per_second(const Mode& mode, const Assets& assets, doubl
     runs.build(logo.canvas, key); // once, as a surface makes them on its first keyed blit
     Point at = logo_at(mode);
     return rate(seconds, [&](int) { runs.copy(back, at.x, at.y, logo.canvas, logo.canvas.bounds()); });
+}
+
+double spans_stored_per_second(const Mode& mode, const Assets& assets, double seconds)
+{
+    px::Format format = px_format(mode.bits);
+    ptrdiff_t pitch = px::aligned_pitch(mode.width, format);
+    Memory back(size_t(pitch) * size_t(mode.height));
+    Picture logo(assets.logo(), format);
+    const int bpp = px::bytes_per_pixel(format), width = logo.canvas.width;
+    uint32_t key = px::from_colorref(format, nullptr, 0xFFFFFF) & px::color_mask(format);
+    // Each row's opaque spans, in bytes from the row's start.
+    std::vector<std::vector<std::pair<int, int>>> rows(size_t(logo.canvas.height));
+    for (int y = 0; y < logo.canvas.height; ++y)
+        for (int x = 0; x < width;) {
+            auto keyed = [&](int at) { return (px::read_pixel(logo.canvas, at, y) & px::color_mask(format)) == key; };
+            int start = x;
+            while (x < width && !keyed(x))
+                ++x;
+            if (x > start)
+                rows[size_t(y)].push_back({ start * bpp, (x - start) * bpp });
+            while (x < width && keyed(x))
+                ++x;
+        }
+    Point at = logo_at(mode);
+    uint8_t* first = back.get() + ptrdiff_t(at.y) * pitch + ptrdiff_t(at.x) * bpp;
+    return rate(seconds, [&](int) {
+        uint8_t* to = first;
+        for (const auto& spans : rows) {
+            for (const auto& span : spans)
+                std::memset(to + span.first, 0x5A, size_t(span.second));
+            to += pitch;
+        }
+        asm volatile("" : : "r"(first) : "memory");
+    });
 }
 
 namespace {

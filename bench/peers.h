@@ -62,5 +62,8 @@ enum class Rle { No, Yes };
 double sdl_keyed_blits_per_second(const Mode& mode, const Assets& assets, Rle rle, double seconds);
 double kernels_keyed_blits_per_second(const Mode& mode, const Assets& assets, double seconds);
 double runs_keyed_blits_per_second(const Mode& mode, const Assets& assets, double seconds);
+// What writing the logo's opaque pixels alone costs at that place: each opaque span of each
+// row set by memset, nothing read, no key looked at. A bound for any keyed blit of the logo.
+double spans_stored_per_second(const Mode& mode, const Assets& assets, double seconds);
 
 }

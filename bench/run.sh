@@ -41,7 +41,9 @@ if command -v Xvfb > /dev/null && command -v xvfb-run > /dev/null; then
         echo
         echo "Load average before: $(cut -d ' ' -f 1-3 /proc/loadavg) on $(nproc) processors."
         echo
-        echo "Pacing at 60 Hz, windowed (goal: at least 590 distinct pictures in 10 s, no gap above 25 ms):"
+        echo "Pacing at 60 Hz, windowed (goal: at least 590 distinct pictures in 10 s, no gap above 25 ms)."
+        echo "The main thread's time per picture includes SDL_RenderPresent, which hands the picture to the"
+        echo "X server and waits for it; a gap above a period is a present that took that much longer:"
         echo
         # A goal missed is reported, as the other goals are, without ending the benchmarks.
         SKELVANE_CADENCE=1 bash "$root/tests/e2e/window_pacing.sh" "$build/skelvane" "$root" 2>&1 | sed 's/^/    /' \

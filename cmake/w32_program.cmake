@@ -57,6 +57,7 @@ function(w32_add_program name)
       list(APPEND files ${file})
     endforeach()
     target_link_options(${name} PRIVATE ${W32_WEB_LINK_OPTIONS})
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${W32_WEB_DIR}/asyncify_pure.txt)
     set_target_properties(${name} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PROGRAM_SITE})
     # A list inside a custom command's argument would be split at its semicolons.
     string(REPLACE ";" "$<SEMICOLON>" files_argument "${files}")

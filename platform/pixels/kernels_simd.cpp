@@ -38,10 +38,16 @@ using detail::size_of;
 
 using D8 = hn::ScalableTag<uint8_t>;
 
+// Streaming stores write whole lines past the caches; a line that cached stores also write
+// takes a trip to memory and back, so a streaming row stores cached only up to the first and
+// from the last boundary of this many bytes.
+constexpr size_t kLine = HWY_MAX_BYTES > 64 ? HWY_MAX_BYTES : 64;
+
 // A fill value's bytes repeated from the first byte of a pixel on, long enough for a vector
-// loaded at any phase within a pixel, and for the bytes of a row too short for a vector step.
+// loaded at any phase within a pixel, and for the bytes of a row too short for a vector step
+// or before a streaming row's first line.
 struct Pattern {
-    alignas(64) uint8_t bytes[2 * HWY_MAX_BYTES + 8];
+    alignas(64) uint8_t bytes[HWY_MAX_BYTES + kLine + 8];
 
     Pattern(uint32_t raw, int bpp)
     {
@@ -95,9 +101,10 @@ HWY_INLINE void move_short(uint8_t* d, const uint8_t* s, size_t n)
 }
 
 // A row of at least one vector stores its first and last vector unaligned, over the edges of
-// the aligned steps between them, so no row pays for byte-sized heads and tails. Pixels of
-// three bytes do not divide a vector, so the vectors of a row repeat only every three of
-// them: taken at the phases the next three aligned steps start at.
+// the aligned steps between them, so no row pays for byte-sized heads and tails (a streaming
+// row stores the parts of lines at its ends that way). Pixels of three bytes do not divide a
+// vector, so the vectors of a row repeat only every three of them: taken at the phases the
+// next three aligned steps start at.
 template <int Bpp, bool Stream>
 void fill_row(uint8_t* p, size_t n, const Pattern& pattern)
 {
@@ -108,25 +115,35 @@ void fill_row(uint8_t* p, size_t n, const Pattern& pattern)
         return;
     }
     uint8_t* end = p + n;
-    hn::StoreU(hn::LoadU(d, pattern.bytes), d, p);
-    uint8_t* a = detail::align_up(p, lanes);
+    uint8_t* a = detail::align_up(p, Stream ? kLine : lanes);
+    uint8_t* stop = Stream ? detail::align_down(end, kLine) : end;
+    if (stop <= a) {
+        fill_row<Bpp, false>(p, n, pattern);
+        return;
+    }
+    if constexpr (Stream) {
+        move_short(p, pattern.bytes, size_t(a - p));
+        move_short(stop, pattern.bytes + size_t(stop - p) % Bpp, size_t(end - stop));
+    } else {
+        hn::StoreU(hn::LoadU(d, pattern.bytes), d, p);
+        hn::StoreU(hn::LoadU(d, pattern.bytes + (n - lanes) % Bpp), d, end - lanes);
+    }
     size_t head = size_t(a - p);
     auto v0 = hn::LoadU(d, pattern.bytes + head % Bpp);
     auto v1 = hn::LoadU(d, pattern.bytes + (head + lanes) % Bpp);
     auto v2 = hn::LoadU(d, pattern.bytes + (head + 2 * lanes) % Bpp);
-    for (; end - a >= ptrdiff_t(3 * lanes); a += 3 * lanes) {
+    for (; stop - a >= ptrdiff_t(3 * lanes); a += 3 * lanes) {
         store_aligned<Stream>(v0, d, a);
         store_aligned<Stream>(v1, d, a + lanes);
         store_aligned<Stream>(v2, d, a + 2 * lanes);
     }
-    for (; end - a >= ptrdiff_t(lanes); a += lanes) {
+    for (; stop - a >= ptrdiff_t(lanes); a += lanes) {
         store_aligned<Stream>(v0, d, a);
         auto next = v1;
         v1 = v2;
         v2 = v0;
         v0 = next;
     }
-    hn::StoreU(hn::LoadU(d, pattern.bytes + (n - lanes) % Bpp), d, end - lanes);
 }
 
 template <int Bpp, bool Stream>
@@ -181,27 +198,38 @@ void copy_row(uint8_t* d, const uint8_t* s, size_t n)
         move_short(d, s, n);
         return;
     }
-    const auto first = hn::LoadU(tag, s);
-    hn::StoreU(hn::LoadU(tag, s + n - lanes), tag, d + n - lanes);
-    uint8_t* a = detail::align_down(d + n, lanes);
-    s += a - d;
-    while (a - d >= ptrdiff_t(4 * lanes)) {
-        s -= 4 * lanes;
+    // The aligned steps run down from a to first.
+    uint8_t* first = Stream ? detail::align_up(d, kLine) : d;
+    uint8_t* a = detail::align_down(d + n, Stream ? kLine : lanes);
+    if (Stream && a <= first) {
+        copy_row<false>(d, s, n);
+        return;
+    }
+    if constexpr (Stream)
+        move_short(a, s + (a - d), size_t(d + n - a));
+    else
+        hn::StoreU(hn::LoadU(tag, s + n - lanes), tag, d + n - lanes);
+    const uint8_t* from = s + (a - d);
+    while (a - first >= ptrdiff_t(4 * lanes)) {
+        from -= 4 * lanes;
         a -= 4 * lanes;
-        prefetch<Stream>(s, 4 * lanes);
-        auto v3 = hn::LoadU(tag, s + 3 * lanes), v2 = hn::LoadU(tag, s + 2 * lanes);
-        auto v1 = hn::LoadU(tag, s + lanes), v0 = hn::LoadU(tag, s);
+        prefetch<Stream>(from, 4 * lanes);
+        auto v3 = hn::LoadU(tag, from + 3 * lanes), v2 = hn::LoadU(tag, from + 2 * lanes);
+        auto v1 = hn::LoadU(tag, from + lanes), v0 = hn::LoadU(tag, from);
         store_aligned<Stream>(v3, tag, a + 3 * lanes);
         store_aligned<Stream>(v2, tag, a + 2 * lanes);
         store_aligned<Stream>(v1, tag, a + lanes);
         store_aligned<Stream>(v0, tag, a);
     }
-    while (a - d >= ptrdiff_t(lanes)) {
-        s -= lanes;
+    while (a - first >= ptrdiff_t(lanes)) {
+        from -= lanes;
         a -= lanes;
-        store_aligned<Stream>(hn::LoadU(tag, s), tag, a);
+        store_aligned<Stream>(hn::LoadU(tag, from), tag, a);
     }
-    hn::StoreU(first, tag, d);
+    if constexpr (Stream)
+        move_short(d, s, size_t(first - d));
+    else
+        hn::StoreU(hn::LoadU(tag, s), tag, d);
 }
 
 template <bool Stream>
@@ -517,11 +545,17 @@ HWY_INLINE void move_span(uint8_t* to, const uint8_t* from, size_t n)
 {
     const hn::CappedTag<uint8_t, 64> d;
     const size_t lanes = hn::Lanes(d);
-    if (n >= lanes) {
-        size_t i = 0;
+    if (n > 2 * lanes) {
+        // Past the first vector the stores start on the destination's vector boundaries, so
+        // none of them writes into two cache lines.
+        const auto last = hn::LoadU(d, from + n - lanes);
+        hn::StoreU(hn::LoadU(d, from), d, to);
+        size_t i = lanes - (reinterpret_cast<uintptr_t>(to) & (lanes - 1));
         for (; i + lanes < n; i += lanes)
             hn::StoreU(hn::LoadU(d, from + i), d, to + i);
-        hn::StoreU(hn::LoadU(d, from + n - lanes), d, to + n - lanes);
+        hn::StoreU(last, d, to + n - lanes);
+    } else if (n >= lanes) {
+        move_pair(d, to, from, n);
     } else if (lanes > 32 && n >= 32) {
         move_pair(hn::CappedTag<uint8_t, 32>(), to, from, n);
     } else if (lanes > 16 && n >= 16) {

@@ -140,10 +140,15 @@ size_t last_difference(const uint8_t* a, const uint8_t* b, size_t n)
 // the differences in each band of a few rows, a band joined to the one above when that wastes
 // little, as one moving sprite's bands do. Rows that are equal cost one memcmp; a row that
 // differs at its ends, hardly more.
-void add_differences(const px::Canvas& a, const px::Canvas& b, const px::Rect& area, Damage& out)
+void add_differences(const px::Canvas& a, const px::Canvas& b, const px::Rect& asked, Damage& out)
 {
     constexpr int kBand = 16;
     const px::Rect screen = a.bounds();
+    // What was kept may come from a front of another shape.
+    const px::Rect area { std::max(asked.left, 0), std::max(asked.top, 0), std::min(asked.right, screen.right),
+                          std::min(asked.bottom, screen.bottom) };
+    if (area.empty())
+        return;
     size_t bytes = size_t(px::bytes_per_pixel(a.format));
     size_t span = size_t(area.width()) * bytes;
     auto area_of = [](const px::Rect& r) { return int64_t { r.width() } * r.height(); };

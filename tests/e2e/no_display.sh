@@ -38,8 +38,12 @@ for how in unset unreachable; do
   grep -q "^w32: no display is reachable (.*): running headless for up to 1 s (W32_TIMEOUT); nothing is shown" stderr.txt \
     || fail "$how, no script: the line does not say nothing is shown: $(cat stderr.txt)"
 done
-# make run's own start: a short headless run whose picture it names with its full path.
-build=$(dirname "$SKELVANE")
+# make run's own start: a short headless run whose picture it names with its full path. Its
+# build folder here is one of this run's own that holds the program, so that another run of
+# the tests on the same build cannot change the folder's files meanwhile.
+build=$WORK/build
+mkdir "$build"
+ln -s "$SKELVANE" "$build/skelvane"
 for how in unset unreachable; do
   display=(-u DISPLAY)
   [ "$how" = unreachable ] && display=(DISPLAY=":$unused")

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Runs the site in headless Chromium and collects what a headless run leaves behind.
 
-    web_page.py SITE_DIR OUT_DIR QUERY [--keys FILE]
+    web_page.py SITE_DIR OUT_DIR QUERY [--keys FILE] [--js-flags FLAGS]
 
 Serves SITE_DIR on 127.0.0.1 (a free port) with the files of OUT_DIR under /run/, loads
 index.html?QUERY in headless Chromium, drives it through the DevTools protocol and waits for
 the program to end. Writes into OUT_DIR: every PNG the run left in its file system, stderr.txt
 (the program's standard error), status.txt (its exit code), frames.txt (milliseconds
-between animation frames) and run-ms.txt (milliseconds from main to exit). With --keys, FILE holds browser input to dispatch as the page's
-own keyboard and mouse events, one per line, once the page runs:
+between animation frames), run-ms.txt (milliseconds from main to exit) and thread-ms.txt
+(the processor time of the page's thread, in milliseconds, from its start to the end of the
+run). --js-flags passes FLAGS to Chromium's JavaScript engine. With --keys, FILE holds
+browser input to dispatch as the page's own keyboard and mouse events, one per line, once
+the page runs:
     key CODE            press and release (CODE as KeyboardEvent.code: F10, ArrowDown, Enter)
     click X Y           a left click on screen pixel (X, Y), wherever the canvas shows it
     wheel X Y N         N notches of the wheel towards the user over screen pixel (X, Y)
@@ -140,9 +143,10 @@ def find_chromium():
     return None
 
 
-def start_chromium(binary, profile):
+def start_chromium(binary, profile, js_flags=None):
+    extra = [f'--js-flags={js_flags}'] if js_flags else []
     process = subprocess.Popen(
-        [binary, '--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
+        [binary, *extra, '--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
          '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
          '--disable-backgrounding-occluded-windows', '--window-size=1024,768',
          '--remote-debugging-port=0', '--remote-debugging-address=127.0.0.1',
@@ -260,6 +264,9 @@ def collect(tools, out):
         f.write(''.join(line + '\n' for line in result['stderr']))
     with open(os.path.join(out, 'status.txt'), 'w') as f:
         f.write(f'{result["code"]}\n')
+    metrics = {m['name']: m['value'] for m in tools.call('Performance.getMetrics')['metrics']}
+    with open(os.path.join(out, 'thread-ms.txt'), 'w') as f:
+        f.write(f'{metrics["ThreadTime"] * 1000:.3f}\n')
     with open(os.path.join(out, 'run-ms.txt'), 'w') as f:
         f.write(f'{result["ms"]:.3f}\n')
     with open(os.path.join(out, 'frames.txt'), 'w') as f:
@@ -272,6 +279,11 @@ def main():
     if '--keys' in args:
         i = args.index('--keys')
         keys = args[i + 1]
+        del args[i:i + 2]
+    js_flags = None
+    if '--js-flags' in args:
+        i = args.index('--js-flags')
+        js_flags = args[i + 1]
         del args[i:i + 2]
     if len(args) != 3:
         print(__doc__, file=sys.stderr)
@@ -287,9 +299,10 @@ def main():
     profile = tempfile.mkdtemp(prefix='skelvane-chromium.')
     process = None
     try:
-        process, port = start_chromium(binary, profile)
+        process, port = start_chromium(binary, profile, js_flags)
         tools = page_socket(port)
         tools.call('Page.enable')
+        tools.call('Performance.enable', timeDomain='threadTicks')
         tools.call('Page.navigate', url=f'http://127.0.0.1:{server.server_address[1]}/index.html?{query}')
         wait_for(tools, lambda s: s.get('started') or s.get('done'), 'start the program')
         if keys:

@@ -49,12 +49,15 @@ awk -v cadence="${SKELVANE_CADENCE:-0}" '
     if (seen_time && $1 - seen_time > gap) gap = $1 - seen_time
     seen_time = $1
     busy += $3; n++
+    if ($3 > longest_busy) longest_busy = $3
   }
   END {
     if (failed) exit 1
     if (!started) fail("no steady frames")
     if ($1 - first < 10000000) fail("the steady frames lasted " ($1 - first) / 1e6 " s, not 10 s")
-    printf "shown in 10 s: %d pictures, longest gap %.1f ms, main thread %.0f us per picture\n", shown, gap / 1000, busy / n
+    # The time of the main thread includes handing the picture to the X server and waiting for it:
+    # a gap above a period is mostly a present that took that much longer than the one before.
+    printf "shown in 10 s: %d pictures, longest gap %.1f ms, main thread %.0f us per picture, at most %.1f ms\n", shown, gap / 1000, busy / n, longest_busy / 1000
     if (cadence == 1 && shown < 590) fail(shown " pictures in 10 s, fewer than 590")
     if (cadence == 1 && gap > 1.5 * 1e6 / 60) fail("a gap of " gap / 1000 " ms, over 1.5 periods")
   }' presents.txt || fail "the pictures shown (presents.txt) are not paced"

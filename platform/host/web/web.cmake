@@ -61,8 +61,15 @@ target_compile_options(w32_entry PRIVATE ${WARNINGS})
 # data starts above 64 KiB: the API tells a string from a resource number or an atom by its
 # value, and no real pointer may look like one. w32_add_program and build/w32cc link every
 # program with these.
+# Asyncify rewrites every function that may be on the stack when a wait suspends it, and each
+# indirect call counts as one that may: the kernels' tables, std::function, virtual calls.
+# asyncify_pure.txt names code that never waits (the pixel kernels, the surfaces' pixel
+# bookkeeping, tracing, the C and C++ runtimes' internals), which is left as compiled: the
+# rewriting makes the frame's code a third slower. A name there that no longer exists is only
+# warned about; one that comes to wait breaks the page's waits, which the browser test shows
+# at once when the site is linked with -sASSERTIONS=1.
 set(W32_WEB_LINK_OPTIONS
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+  -sASYNCIFY -sASYNCIFY_REMOVE=@${WEB_DIR}/asyncify_pure.txt -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864 -sGLOBAL_BASE=1048576 -sTOTAL_STACK=1048576 -sINVOKE_RUN=0
   "-sEXPORTED_RUNTIME_METHODS=['ENV','FS','callMain']"
   "-sEXPORTED_FUNCTIONS=['_main','_w32_web_vertical_blank','_w32_web_input','_w32_web_screenshot','_w32_web_pending_input']")

@@ -30,7 +30,9 @@ EM_ASYNC_JS(void, web_wait_input, (int ms), { await Module.w32.nextInput(ms); })
 EM_ASYNC_JS(void, web_yield, (), { await Module.w32.yieldToBrowser(); });
 EM_JS(void, web_show, (const uint8_t* rgba, int width, int height), { Module.w32.show(rgba, width, height); });
 EM_JS(void, web_follow_mode, (int exclusive), { Module.w32.followMode(exclusive); });
-EM_JS(double, web_now, (), { return performance.now(); });
+// Milliseconds of the wall clock: enough for the busy limit below, and several times cheaper
+// to read than performance.now().
+EM_JS(double, web_now, (), { return Date.now(); });
 EM_JS(void, web_set_title, (const char* title), { document.title = UTF8ToString(title); });
 
 // The longest the program may run without the browser getting a turn, when it neither
@@ -134,6 +136,9 @@ void WebHost::sleep_until(std::chrono::steady_clock::time_point when)
 void WebHost::yield_if_busy()
 {
     double now = web_now();
+    // A wall clock set back must not hold the browser off for as long.
+    if (now < m_last_yield)
+        m_last_yield = now;
     if (now - m_last_yield < max_busy_ms)
         return;
     web_yield();
