@@ -545,7 +545,24 @@ HWY_INLINE void move_span(uint8_t* to, const uint8_t* from, size_t n)
 {
     const hn::CappedTag<uint8_t, 64> d;
     const size_t lanes = hn::Lanes(d);
-    if (n > 2 * lanes) {
+    // The shortest spans, the most common in a sprite, are told apart first.
+    if (n < 16) {
+        if (n >= 8)
+            move_scalar_pair<uint64_t>(to, from, n);
+        else if (n >= 4)
+            move_scalar_pair<uint32_t>(to, from, n);
+        else if (n >= 2)
+            move_scalar_pair<uint16_t>(to, from, n);
+        else
+            *to = *from;
+    } else if (n <= 2 * lanes) {
+        if (n >= lanes)
+            move_pair(d, to, from, n);
+        else if (lanes > 32 && n >= 32)
+            move_pair(hn::CappedTag<uint8_t, 32>(), to, from, n);
+        else
+            move_pair(hn::CappedTag<uint8_t, 16>(), to, from, n);
+    } else {
         // Past the first vector the stores start on the destination's vector boundaries, so
         // none of them writes into two cache lines.
         const auto last = hn::LoadU(d, from + n - lanes);
@@ -554,20 +571,6 @@ HWY_INLINE void move_span(uint8_t* to, const uint8_t* from, size_t n)
         for (; i + lanes < n; i += lanes)
             hn::StoreU(hn::LoadU(d, from + i), d, to + i);
         hn::StoreU(last, d, to + n - lanes);
-    } else if (n >= lanes) {
-        move_pair(d, to, from, n);
-    } else if (lanes > 32 && n >= 32) {
-        move_pair(hn::CappedTag<uint8_t, 32>(), to, from, n);
-    } else if (lanes > 16 && n >= 16) {
-        move_pair(hn::CappedTag<uint8_t, 16>(), to, from, n);
-    } else if (n >= 8) {
-        move_scalar_pair<uint64_t>(to, from, n);
-    } else if (n >= 4) {
-        move_scalar_pair<uint32_t>(to, from, n);
-    } else if (n >= 2) {
-        move_scalar_pair<uint16_t>(to, from, n);
-    } else {
-        *to = *from;
     }
 }
 
