@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -133,23 +134,21 @@ Run run_program(const Options& options, const Mode& desktop, const std::string& 
     envp.push_back(nullptr);
     std::string errors = folder + "/stderr.txt";
 
+    // Spawned rather than forked: a fork copies this process's page tables, hundreds of
+    // megabytes of peers' frames, and the child would pay for them again as it executes
+    // the program, which would time this process rather than the program's start.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, options.assets.c_str());
+    char* argv[] = { const_cast<char*>(options.program.c_str()), nullptr };
     auto start = Clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int null = open("/dev/null", O_WRONLY);
-        if (fd >= 0)
-            dup2(fd, 2);
-        if (null >= 0)
-            dup2(null, 1);
-        if (chdir(options.assets.c_str()) != 0)
-            _exit(126);
-        char* argv[] = { const_cast<char*>(options.program.c_str()), nullptr };
-        execve(options.program.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    if (pid < 0) {
-        run.error = "fork failed";
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, options.program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        run.error = std::string("cannot start the program: ") + std::strerror(spawned);
         return run;
     }
     int status = 0;
@@ -180,6 +179,7 @@ double median(std::vector<double> v)
 // The program in one way of presenting at one mode: frames per second, the one-frame runs.
 struct ProgramSamples {
     std::vector<double> fps, first_ms, true_ms; // true_ms: /bin/true, started the same way
+    std::vector<double> first_cpu_ms, true_cpu_ms; // the processor time of the same runs
     std::string error;
 };
 
@@ -329,12 +329,15 @@ void time_program(const Options& options, const Mode& desktop, const std::string
         one_best = run == 0 ? short_run.cpu_seconds : std::min(one_best, short_run.cpu_seconds);
         full_best = run == 0 ? long_run.cpu_seconds : std::min(full_best, long_run.cpu_seconds);
         s.first_ms.push_back(short_run.seconds * 1000);
+        s.first_cpu_ms.push_back(short_run.cpu_seconds * 1000);
         // The floor of any run: a process that does nothing, started the same way.
         Options nothing = options;
         nothing.program = "/bin/true";
         Run floor = run_program(nothing, desktop, one, folder);
         if (floor.ok)
             s.true_ms.push_back(floor.seconds * 1000);
+        if (floor.ok)
+            s.true_cpu_ms.push_back(floor.cpu_seconds * 1000);
     }
     if (full_best > one_best)
         s.fps.push_back((options.frames - 1) / (full_best - one_best));
@@ -531,9 +534,11 @@ int main(int argc, char** argv)
     table << "\n### First frame presented, headless\n\nBounded by a whole one-frame run: start, frame, close, exit. "
              "A headless start maps neither SDL2 nor libhwy (the kernels' instruction set is asked of the "
              "processor itself), and draws text from the glyph table the build rendered with FreeType, which "
-             "starts only for a face the table lacks.\n\n"
+             "starts only for a face the table lacks. The goal is judged on wall time, which on a loaded "
+             "machine includes waiting for a processor (even /bin/true's then varies); the processor time "
+             "the same runs used beyond /bin/true's is shown beside it.\n\n"
           << "| mode | median | worst | /bin/true, started alike | beyond /bin/true (was " << format("%.1f", kStartBeforeMs)
-          << " ms while SDL2 was loaded by every run) |\n|---|---|---|---|---|\n";
+          << " ms while SDL2 was loaded by every run) | processor time beyond /bin/true's |\n|---|---|---|---|---|---|\n";
     for (const Mode& mode : s_start_modes) {
         const ProgramSamples* p = nullptr;
         for (size_t m = 0; m < std::size(s_windowed); ++m)
@@ -541,14 +546,15 @@ int main(int argc, char** argv)
                 p = &windowed[m].program;
         table << "| " << mode.name() << " | ";
         if (!p || p->first_ms.empty()) {
-            table << "n/a | n/a | n/a | n/a |\n";
+            table << "n/a | n/a | n/a | n/a | n/a |\n";
             continue;
         }
         double worst = *std::max_element(p->first_ms.begin(), p->first_ms.end());
         double beyond = median(p->first_ms) - median(p->true_ms);
         table << format("%.1f ms", median(p->first_ms)) << " | " << format("%.1f ms", worst) << " | "
               << format("%.2f ms", median(p->true_ms)) << " | " << format("%.1f ms", beyond)
-              << (beyond <= kStartBeforeMs / 2 ? " (<= half ok)" : " (> half MISSED)") << " |\n";
+              << (beyond <= kStartBeforeMs / 2 ? " (<= half ok)" : " (> half MISSED)") << " | "
+              << format("%.1f ms", median(p->first_cpu_ms) - median(p->true_cpu_ms)) << " |\n";
     }
     for (size_t m = 0; m < std::size(s_windowed); ++m)
         if (!windowed[m].program.error.empty())

@@ -104,7 +104,7 @@ ZeroedBytes& ZeroedBytes::operator=(ZeroedBytes&& other) noexcept
 // back to the system whole.
 constexpr size_t kMappedFrom = size_t(64) << 10;
 constexpr size_t kHugePage = size_t(2) << 20;
-constexpr size_t kHugeFrom = 2 * kHugePage;
+constexpr size_t kHugeFrom = kHugePage;
 
 bool ZeroedBytes::allocate(size_t bytes)
 {
