@@ -18,9 +18,10 @@ target_link_libraries(test_pixels PRIVATE w32px GTest::gtest_main)
 gtest_discover_tests(test_pixels DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 
 # The emulated processor's vector length decides which of the fixed-length SVE sets run:
-# each length once, for the sets of that length (the run above has the emulator's default).
+# each length once, for the sets of that length (the run above has the emulator's default),
+# and the longest SVE allows, whose vectors are wider than any kernel's capped tag.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64" AND CMAKE_CROSSCOMPILING_EMULATOR)
-  foreach(bytes 16 32)
+  foreach(bytes 16 32 256)
     add_test(NAME pixels.sve_length_${bytes}
       COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} -cpu max,sve-default-vector-length=${bytes}
               $<TARGET_FILE:test_pixels> --gtest_brief=1 --gtest_filter=*sve*)

@@ -462,19 +462,24 @@ int keyed_row_three_masked(uint8_t* to, const uint8_t* from, int width, uint32_t
     for (int i = 0; i < bytes; i += 3)
         starts |= uint64_t(1) << i;
     const uint64_t own = bytes == 64 ? ~uint64_t(0) : (uint64_t(1) << bytes) - 1;
+    // Mask bits go through a buffer as wide as the widest vector's: with a capped tag, a set
+    // whose vectors are longer than the cap may read and write the bits of every lane.
+    alignas(8) uint8_t bits[HWY_MAX_BYTES / 8 > 8 ? HWY_MAX_BYTES / 8 : 8] = {};
     int x = 0;
     // A step reads `lanes` bytes: the row must hold them.
     for (; 3 * (x + pixels) + (lanes - bytes) <= 3 * width; x += pixels) {
         const uint8_t* s = from + ptrdiff_t(x) * 3;
         uint8_t* t = to + ptrdiff_t(x) * 3;
         const auto v = hn::LoadU(d, s);
-        uint64_t same = 0;
-        hn::StoreMaskBits(d, hn::Eq(v, vkey), reinterpret_cast<uint8_t*>(&same));
+        hn::StoreMaskBits(d, hn::Eq(v, vkey), bits);
+        uint64_t same;
+        std::memcpy(&same, bits, sizeof same);
         const uint64_t keyed = same & (same >> 1) & (same >> 2) & starts;
         const uint64_t opaque = ~(keyed | keyed << 1 | keyed << 2) & own;
         if (opaque == 0)
             continue;
-        hn::BlendedStore(v, hn::LoadMaskBits(d, reinterpret_cast<const uint8_t*>(&opaque)), d, t);
+        std::memcpy(bits, &opaque, sizeof opaque);
+        hn::BlendedStore(v, hn::LoadMaskBits(d, bits), d, t);
     }
     return x;
 }
