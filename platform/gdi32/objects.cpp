@@ -5,6 +5,7 @@
 #include "pixels/kernels.h"
 #include "runtime/display.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -385,21 +386,18 @@ int realized_index(const LogicalPalette& palette, size_t entry)
     return entry < size_t(k_static_high - k_static_low) ? k_static_low + int(entry) : -1;
 }
 
+// The nearest of the twenty static colours, searched as a palette of its own in their order,
+// so the lowest index still wins a tie.
 uint32_t nearest_static(const px::Palette& palette, uint32_t rgb)
 {
     if (palette.count < 256)
         return uint32_t(px::nearest_index(palette, rgb));
-    uint32_t best = 0, best_distance = UINT32_MAX;
-    for (uint32_t i = 0; i < 256; ++i) {
-        if (i == uint32_t(k_static_low))
-            i = k_static_high;
-        uint32_t d = distance(palette.colors[i], rgb);
-        if (d < best_distance) {
-            best = i;
-            best_distance = d;
-        }
-    }
-    return best;
+    px::Palette statics;
+    statics.count = k_static_low + 256 - k_static_high;
+    std::copy_n(palette.colors, k_static_low, statics.colors);
+    std::copy_n(palette.colors + k_static_high, 256 - k_static_high, statics.colors + k_static_low);
+    int i = px::nearest_index(statics, rgb);
+    return uint32_t(i < k_static_low ? i : i - k_static_low + k_static_high);
 }
 
 }
