@@ -380,6 +380,9 @@ TEST_P(Kernels, KeyedRunsCopyLongSpansAsTheReference)
         for (int part = 0; part < 5; ++part) {
             int l = pick(0, src.canvas.width - 1), t = pick(0, src.canvas.height - 1);
             Rect s { l, t, pick(l, src.canvas.width), pick(t, src.canvas.height) };
+            // Whole rows take the spans' places worked out for the destination's pitch.
+            if (part < 2)
+                s = { 0, t, src.canvas.width, pick(t, src.canvas.height) };
             PixelMemory expected(GetParam(), s.width() + pick(0, 9), s.height() + pick(0, 3), rng);
             int dx = pick(0, expected.canvas.width - s.width()), dy = pick(0, expected.canvas.height - s.height());
             PixelMemory before = expected;
