@@ -8,7 +8,11 @@
 // machine spreads over every column instead of spoiling one.
 //
 //   bench_frame --program build/skelvane --assets assets [--rounds 5] [--frames 20000]
-//               [--seconds 0.5] [--readme bench/README.md]
+//               [--seconds 0.5] [--readme bench/README.md] [--only program,literal,keyed]
+//
+// --only measures and prints the named tables alone ("program": the program's frame and its
+// first frame; "literal": the literal frame; "keyed": the keyed logo alone), to look at one
+// of them quickly; a README is only written from a whole run.
 #include "mode_dialog.h"
 #include "peers.h"
 
@@ -76,6 +80,14 @@ struct Options {
     int rounds = 5;
     int frames = 20000;
     double seconds = 0.5;
+    std::string only; // empty: every table
+    bool wants(const char* table) const
+    {
+        if (only.empty())
+            return true;
+        std::string list = "," + only + ",";
+        return list.find("," + std::string(table) + ",") != std::string::npos;
+    }
 };
 
 struct Run {
@@ -290,7 +302,21 @@ bool parse(int argc, char** argv, Options& options)
             options.frames = std::max(2, std::atoi(value.c_str()));
         else if (flag == "--seconds")
             options.seconds = std::max(0.05, std::atof(value.c_str()));
+        else if (flag == "--only")
+            options.only = value;
         else
+            return false;
+    }
+    if (!options.only.empty()) {
+        std::string rest = options.only + ",";
+        for (size_t at = 0; at < rest.size();) {
+            size_t comma = rest.find(',', at);
+            std::string name = rest.substr(at, comma - at);
+            if (name != "program" && name != "literal" && name != "keyed")
+                return false;
+            at = comma + 1;
+        }
+        if (!options.readme.empty())
             return false;
     }
     return !options.program.empty() && !options.assets.empty() && argc % 2 == 1;
@@ -355,7 +381,7 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: bench_frame --program PATH --assets DIR [--rounds N] [--frames N] "
-                             "[--seconds S] [--readme FILE]\n");
+                             "[--seconds S] [--readme FILE] [--only program,literal,keyed]\n");
         return 2;
     }
     // The program runs in the assets folder, so both paths must hold from there too.
@@ -399,15 +425,19 @@ int main(int argc, char** argv)
         for (size_t m = 0; m < std::size(s_windowed); ++m) {
             const Mode& mode = s_windowed[m];
             WindowedSamples& s = windowed[m];
-            time_program(options, mode, windowed_one, windowed_long, folder, nullptr, s.program);
-            s.damage.push_back(bench::damage_limit_fps(mode, assets, bench::Present::Window, seconds));
-            s.sprites.push_back(bench::sdl_sprites_fps(mode, assets, seconds));
-            s.kernels.push_back(bench::kernels_scene_fps(mode, assets, seconds));
-            s.sdl.push_back(bench::sdl_scene_fps(mode, assets, seconds));
-            s.pixman.push_back(bench::pixman_scene_fps(mode, assets, seconds));
-            s.limit.push_back(bench::limit_fps(mode, assets, seconds));
+            if (options.wants("program")) {
+                time_program(options, mode, windowed_one, windowed_long, folder, nullptr, s.program);
+                s.damage.push_back(bench::damage_limit_fps(mode, assets, bench::Present::Window, seconds));
+                s.sprites.push_back(bench::sdl_sprites_fps(mode, assets, seconds));
+            }
+            if (options.wants("literal")) {
+                s.kernels.push_back(bench::kernels_scene_fps(mode, assets, seconds));
+                s.sdl.push_back(bench::sdl_scene_fps(mode, assets, seconds));
+                s.pixman.push_back(bench::pixman_scene_fps(mode, assets, seconds));
+                s.limit.push_back(bench::limit_fps(mode, assets, seconds));
+            }
         }
-        for (size_t m = 0; m < std::size(s_full_screen); ++m) {
+        for (size_t m = 0; m < std::size(s_full_screen) && options.wants("program"); ++m) {
             const Mode& mode = s_full_screen[m];
             FullScreenSamples& s = full_screen[m];
             std::string keys = bench::full_screen_keys(mode.name());
@@ -417,7 +447,7 @@ int main(int argc, char** argv)
             s.damage.push_back(bench::damage_limit_fps(mode, assets, bench::Present::Flip, seconds));
             s.sprites.push_back(bench::sdl_sprites_fps(mode, assets, seconds));
         }
-        for (size_t m = 0; m < std::size(keyed_modes); ++m) {
+        for (size_t m = 0; m < std::size(keyed_modes) && options.wants("keyed"); ++m) {
             KeyedSamples& k = keyed[m];
             k.runs.push_back(bench::runs_keyed_blits_per_second(keyed_modes[m], assets, seconds / 4));
             k.kernel.push_back(bench::kernels_keyed_blits_per_second(keyed_modes[m], assets, seconds / 4));
@@ -432,6 +462,8 @@ int main(int argc, char** argv)
     table << "Medians of " << options.rounds << " interleaved rounds; the program ran " << options.frames
           << " frames a run; the platform's kernels ran " << kernel_isa() << ".\n\n";
 
+    // Where each table starts in the text, for --only.
+    const size_t program_at = table.str().size();
     table << "### The program's frame against what must change\n\n"
           << "Both sides here are damage-tracked: the program (its DirectDraw keeps what each surface holds and "
              "writes only what differs), the damage limit (plain C, `-O3 -march=native`, writing only the pixels "
@@ -454,6 +486,7 @@ int main(int argc, char** argv)
         damage_row(s_full_screen[m], "full screen (Flip)", full_screen[m].program, full_screen[m].damage,
                    full_screen[m].sprites);
 
+    const size_t literal_at = table.str().size();
     table << "\n### The literal frame\n\n"
           << "Every side does the whole work: clear the back buffer, the keyed logo (SDL2 with `SDL_RLEACCEL`, "
              "our kernels through the logo's opaque spans, as a surface's keyed blits go), the orbiter, "
@@ -493,6 +526,7 @@ int main(int argc, char** argv)
         table << ". Every other goal of this table is met.\n";
     }
 
+    const size_t keyed_at = table.str().size();
     table << "\n### The keyed 260x290 logo alone, at 1920x1080\n\n"
           << "Blits per second. \"our runs\" is what a surface's keyed blits use: the logo's opaque spans with a "
              "packed copy of their pixels, made once on its first keyed use and dropped when the surface is "
@@ -531,6 +565,7 @@ int main(int argc, char** argv)
                                               "at or past what the destination's writes allow.")
               << "\n";
 
+    const size_t first_frame_at = table.str().size();
     table << "\n### First frame presented, headless\n\nBounded by a whole one-frame run: start, frame, close, exit. "
              "A headless start maps neither SDL2 nor libhwy (the kernels' instruction set is asked of the "
              "processor itself), and draws text from the glyph table the build rendered with FreeType, which "
@@ -564,7 +599,21 @@ int main(int argc, char** argv)
             table << "\nThe program did not run full screen at " << s_full_screen[m].name() << ": "
                   << full_screen[m].program.error << "\n";
 
-    std::printf("%s", table.str().c_str());
+    if (options.only.empty()) {
+        std::printf("%s", table.str().c_str());
+    } else {
+        const std::string all = table.str();
+        std::string shown = all.substr(0, program_at);
+        if (options.wants("program"))
+            shown += all.substr(program_at, literal_at - program_at);
+        if (options.wants("literal"))
+            shown += all.substr(literal_at, keyed_at - literal_at);
+        if (options.wants("keyed"))
+            shown += all.substr(keyed_at, first_frame_at - keyed_at);
+        if (options.wants("program"))
+            shown += all.substr(first_frame_at);
+        std::printf("%s", shown.c_str());
+    }
     if (!options.readme.empty()) {
         std::ofstream out(options.readme);
         out << "# Benchmarks\n\n"
