@@ -719,6 +719,34 @@ TEST_P(FastKernels, WholeCanvasRunsMatchScalar)
 
 }
 
+// Fills and copies of a few hundred KiB and more, which leave the nearer caches behind, write
+// by string stores and moves where the processor has fast ones: whole canvases as one run of
+// several pieces, and rectangles row by row with rows of a few KiB, at odd starts and ends.
+TEST_P(FastKernels, LargeFillsAndCopiesMatchScalar)
+{
+    std::mt19937 rng(29);
+    const px::KernelSet& oracle = px::scalar_kernels(GetParam().dst);
+    px::set_streaming_threshold(size_t(1) << 30);
+    for (bool whole : { true, false }) {
+        SCOPED_TRACE(whole ? "whole canvas" : "rectangle");
+        const int width = whole ? 2048 : 2101;
+        PixelMemory start(GetParam().dst, width, 131, rng), src(GetParam().dst, width, 131, rng);
+        if (whole) {
+            start.canvas.pitch = ptrdiff_t(width) * px::bytes_per_pixel(GetParam().dst);
+            src.canvas.pitch = start.canvas.pitch;
+        }
+        Rect r = whole ? start.canvas.bounds() : Rect { 3, 1, 2099, 130 };
+        PixelMemory expected = start, actual = start;
+        oracle.fill(expected.canvas, r, 0x12345678);
+        m_fast.fill(actual.canvas, r, 0x12345678);
+        EXPECT_EQ(actual.diff(expected), "");
+        oracle.copy(expected.canvas, whole ? 0 : 1, 0, src.canvas, r);
+        m_fast.copy(actual.canvas, whole ? 0 : 1, 0, src.canvas, r);
+        EXPECT_EQ(actual.diff(expected), "");
+    }
+}
+
+
 // One row of every length up to a few vectors of the widest set, at every start within a
 // vector: the first and last vector of a row are stored unaligned over the aligned steps,
 // and a three-byte fill meets them at every phase of its pattern.
