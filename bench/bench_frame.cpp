@@ -206,7 +206,7 @@ struct FullScreenSamples {
 };
 
 struct KeyedSamples {
-    std::vector<double> runs, kernel, sdl_rle, sdl_plain, stored;
+    std::vector<double> runs, kernel, sdl_rle, sdl_plain, stored, cached_copy, packed_copy;
 };
 
 std::string format(const char* pattern, double v)
@@ -454,6 +454,8 @@ int main(int argc, char** argv)
             k.sdl_rle.push_back(bench::sdl_keyed_blits_per_second(keyed_modes[m], assets, bench::Rle::Yes, seconds / 4));
             k.sdl_plain.push_back(bench::sdl_keyed_blits_per_second(keyed_modes[m], assets, bench::Rle::No, seconds / 4));
             k.stored.push_back(bench::spans_stored_per_second(keyed_modes[m], assets, seconds / 4));
+            k.cached_copy.push_back(bench::spans_copied_per_second(keyed_modes[m], assets, bench::CopiedFrom::FirstLevelCache, seconds / 4));
+            k.packed_copy.push_back(bench::spans_copied_per_second(keyed_modes[m], assets, bench::CopiedFrom::PackedPixels, seconds / 4));
         }
     }
 
@@ -530,23 +532,30 @@ int main(int argc, char** argv)
     table << "\n### The keyed 260x290 logo alone, at 1920x1080\n\n"
           << "Blits per second. \"our runs\" is what a surface's keyed blits use: the logo's opaque spans with a "
              "packed copy of their pixels, made once on its first keyed use and dropped when the surface is "
-             "written, as SDL2's RLE form is; \"our kernel\" keys every pixel. \"opaque spans stored\" is no "
-             "blit: memset of each opaque span at the logo's place, nothing read. Where the destination's writes "
-             "set the cost, no keyed blit of the logo gets past it; where the spans are a few bytes each, the "
-             "calls cost more than the bytes and a blit that moves spans without calls does.\n\n"
-          << "| depth | our runs | our kernel | SDL2 RLE | SDL2 without RLE | opaque spans stored | runs / SDL2 RLE | "
-             "stored / SDL2 RLE |\n|---|---|---|---|---|---|---|---|\n";
+             "written, as SDL2's RLE form is; \"our kernel\" keys every pixel. Then, in plain C built with "
+             "`-O3 -march=native`, the widest stores and no call per span, no key looked at: \"opaque spans "
+             "stored\" sets each opaque span at the logo's place, nothing read; \"C copy\" copies the spans "
+             "from a packed copy of their pixels, as our runs do; \"copied from L1\" stores them with their "
+             "bytes read from a 16 KiB block that stays in the first-level cache, the cheapest reads a copy "
+             "can have, where the logo's packed pixels do not stay. No keyed blit of the logo gets past the "
+             "first, and no copy of its spans past the last.\n\n"
+          << "| depth | our runs | our kernel | SDL2 RLE | SDL2 without RLE | opaque spans stored | C copy | "
+             "copied from L1 | runs / SDL2 RLE | stored / SDL2 RLE | C copy / SDL2 RLE | copied from L1 / SDL2 RLE "
+             "|\n|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (size_t m = 0; m < std::size(keyed_modes); ++m) {
         const KeyedSamples& k = keyed[m];
-        double runs = median(k.runs), rle = median(k.sdl_rle), stored = median(k.stored);
+        double runs = median(k.runs), rle = median(k.sdl_rle), stored = median(k.stored), copied = median(k.cached_copy);
+        double c_copy = median(k.packed_copy);
         table << "| " << keyed_modes[m].bits << " bpp | " << count(runs) << " | " << count(median(k.kernel)) << " | "
-              << count(rle) << " | " << count(median(k.sdl_plain)) << " | " << count(stored) << " | "
-              << judged(rle > 0 ? runs / rle : 0, kKeyedGoal) << " | " << judged(rle > 0 ? stored / rle : 0, 0) << " |\n";
+              << count(rle) << " | " << count(median(k.sdl_plain)) << " | " << count(stored) << " | " << count(c_copy)
+              << " | " << count(copied) << " | " << judged(rle > 0 ? runs / rle : 0, kKeyedGoal) << " | "
+              << judged(rle > 0 ? stored / rle : 0, 0) << " | " << judged(rle > 0 ? c_copy / rle : 0, 0) << " | "
+              << judged(rle > 0 ? copied / rle : 0, 0) << " |\n";
     }
-    std::string keyed_missed, keyed_bound;
+    std::string keyed_missed, keyed_bound, keyed_copy_bound;
     for (size_t m = 0; m < std::size(keyed_modes); ++m) {
         const KeyedSamples& k = keyed[m];
-        double runs = median(k.runs), rle = median(k.sdl_rle), stored = median(k.stored);
+        double runs = median(k.runs), rle = median(k.sdl_rle), stored = median(k.stored), copied = median(k.packed_copy);
         if (!(rle > 0) || runs / rle >= kKeyedGoal)
             continue;
         std::string depth = std::to_string(keyed_modes[m].bits) + " bpp";
@@ -554,6 +563,9 @@ int main(int argc, char** argv)
         if (stored / rle < kKeyedGoal * 1.1 && runs < stored)
             keyed_bound += (keyed_bound.empty() ? "" : "; ") + format("%.2f", stored / rle) + " at " + depth
                 + " (our runs: " + format("%.2f", runs / stored) + " of it)";
+        else if (copied / rle < kKeyedGoal * 1.1)
+            keyed_copy_bound += (keyed_copy_bound.empty() ? "" : "; ") + format("%.2f", copied / rle) + " at " + depth
+                + " (our runs: " + format("%.2f", runs / copied) + " of it)";
     }
     if (keyed_missed.empty())
         table << "\nThe goal of this table is met at every depth in this run.\n";
@@ -563,6 +575,11 @@ int main(int argc, char** argv)
                                       : " Storing the opaque spans alone, nothing read, reaches only " + keyed_bound
                                             + " times SDL2's RLE blit: with the pixels read as well, the goal lies "
                                               "at or past what the destination's writes allow.")
+              << (keyed_copy_bound.empty()
+                      ? std::string()
+                      : " The plain C copy of the spans from their packed pixels reaches only " + keyed_copy_bound
+                          + " times SDL2's RLE blit: the stores alone would allow the goal, but reading the packed "
+                            "pixels, which the first-level cache does not hold, as they are stored costs the rest.")
               << "\n";
 
     const size_t first_frame_at = table.str().size();
