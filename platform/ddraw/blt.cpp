@@ -23,7 +23,7 @@ bool inverted(const RECT& r) { return r.left > r.right || r.top > r.bottom; }
 // inside it.
 bool source_rect_of(const RECT* asked, const RECT& source_bounds, RECT& out)
 {
-    out = asked ? *asked : source_bounds;
+    out = asked ? read_rect(*asked) : source_bounds;
     return !inverted(out) && contains(source_bounds, out);
 }
 
@@ -204,7 +204,7 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE src_face, LPRECT src_
         return call.hresult(DDERR_INVALIDPIXELFORMAT);
 
     BlitRequest request;
-    request.dest = dest_rect ? *dest_rect : bounds();
+    request.dest = dest_rect ? read_rect(*dest_rect) : bounds();
     request.source_rect = {};
     request.fill = 0;
     request.keyed = false;

@@ -356,14 +356,19 @@ struct Machine {
 
 Machine& the_machine()
 {
-    static Machine* s_machine = new Machine(); // never destroyed: see display.h
+    static Machine* s_machine = [] {
+        Machine* m = new Machine(); // never destroyed: see display.h
+        detail::the_display = &m->display;
+        return m;
+    }();
     return *s_machine;
 }
 
 }
 
 MachineConfig& machine() { return the_machine().config; }
-Display& display() { return the_machine().display; }
+Display* detail::the_display = nullptr;
+Display& detail::first_display() { return the_machine().display; }
 
 void configure_machine(const MachineConfig& config)
 {

@@ -178,7 +178,16 @@ private:
 // The machine of this process, configured at start-up (or by tests) and never destroyed,
 // so that objects released by static destructors after WinMain still find it.
 MachineConfig& machine();
-Display& display();
+namespace detail {
+extern Display* the_display; // set as the machine is made
+Display& first_display();
+}
+// Asked for many times a frame, so the usual case is kept in line.
+inline Display& display()
+{
+    Display* d = detail::the_display;
+    return d ? *d : detail::first_display();
+}
 // Re-creates the display in the desktop mode of `config` (tests, start-up).
 void configure_machine(const MachineConfig& config);
 

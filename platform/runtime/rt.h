@@ -233,8 +233,6 @@ std::string format_hresult(HRESULT hr); // DD_OK, DDERR_SURFACELOST or 0x.......
 // The names W32_FAULTS accepts: calls whose implementation can be made to fail.
 bool can_fail(std::string_view name);
 std::vector<std::string_view> calls_that_can_fail();
-// Called by every call that consults its fault switch (CallTrace::fault_requested).
-void fault_consulted(const char* name);
 
 bool trace_enabled();
 // W32_TRACE_FILTER: shell patterns on call names, "!pattern" to leave out. Calls are written
@@ -251,6 +249,39 @@ namespace detail {
 // How many calls of the platform are under way: 0 while the program's own code runs.
 extern int call_depth;
 
+// Whether a trace is being written or captured at all; which calls it shows is asked only then.
+extern bool tracing;
+bool shows_call(const char* name);
+
+// Every call of the program counts itself, so the counters of the names seen last are kept
+// where a call finds its own with one comparison, by the address of its name literal.
+struct RecentName {
+    const char* name;
+    int* counter;
+};
+extern RecentName recent_names[64];
+inline RecentName& recent_name(const char* name)
+{
+    return recent_names[(reinterpret_cast<uintptr_t>(name) >> 3) % 64];
+}
+// Whether any fault is asked for: most runs ask for none.
+extern bool any_fault;
+int* counter_for(const char* name);
+bool fault_wanted(const char* name, int occurrence);
+
+// The names last checked against the list of calls that can fail, by the same slots.
+extern const char* recent_checked[64];
+void check_can_fail(const char* name);
+
+}
+
+// Counts a call the program made and answers whether a fault was asked for this occurrence
+// of it.
+inline bool count_program_call(const char* name)
+{
+    detail::RecentName& recent = detail::recent_name(name);
+    int n = ++*(recent.name == name ? recent.counter : detail::counter_for(name));
+    return detail::any_fault && detail::fault_wanted(name, n);
 }
 
 // Every call of the API goes through one of these, so the part every call pays (the call's
@@ -261,8 +292,11 @@ public:
     CallTrace(const char* name, const Args&... args) : m_name(name)
     {
         m_traced = detail::call_depth++ == 0;
-        if (m_traced)
-            enter_program_call();
+        if (m_traced) {
+            if (detail::tracing) [[unlikely]]
+                m_shown = detail::shows_call(name);
+            m_fault = count_program_call(name);
+        }
         if (m_shown) {
             m_line.reserve(96);
             m_line += name;
@@ -307,15 +341,14 @@ public:
     // its documented failure, and the trace line is marked.
     bool fault_requested()
     {
-        fault_consulted(m_name);
+        if (detail::recent_checked[(reinterpret_cast<uintptr_t>(m_name) >> 3) % 64] != m_name) [[unlikely]]
+            detail::check_can_fail(m_name);
         m_fault_taken = m_fault;
         return m_fault;
     }
     bool traced() const { return m_traced; }
 
 private:
-    // Counts the call and opens its trace line when the trace shows it.
-    void enter_program_call();
     void finish_hresult(HRESULT value);
     void append_separator(bool& first)
     {
