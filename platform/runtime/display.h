@@ -192,7 +192,15 @@ inline Display& display()
 void configure_machine(const MachineConfig& config);
 
 // One clock: virtual in the headless host, real in the window host. Milliseconds.
-uint64_t now_ms();
+namespace detail {
+struct VirtualClock {
+    bool on = true;
+    uint64_t ms = 1000;
+};
+extern VirtualClock virtual_clock;
+uint64_t real_now_ms();
+}
+inline uint64_t now_ms() { return detail::virtual_clock.on ? detail::virtual_clock.ms : detail::real_now_ms(); }
 uint64_t now_us(); // the same clock in microseconds
 // Moves time forward to `ms`: a sleep in the window host, a jump of the virtual clock headless.
 void wait_until_ms(uint64_t ms);

@@ -94,13 +94,14 @@ Counters& counters()
 
 namespace detail {
 
-RecentName recent_names[64];
+RecentName recent_names[2 * k_recent_sets];
 bool any_fault = false;
-const char* recent_checked[64];
+const char* recent_checked[2 * k_recent_sets];
 
+// The name goes first in its set, and the one it displaces second.
 int* counter_for(const char* name)
 {
-    RecentName& recent = recent_name(name);
+    RecentName* set = &recent_names[recent_set(name)];
     Counters& s = counters();
     auto found = s.count_by_literal.find(name);
     int* counter = nullptr;
@@ -111,7 +112,8 @@ int* counter_for(const char* name)
         counter = &it->second;
         s.count_by_literal.emplace(name, counter);
     }
-    recent = { name, counter };
+    set[1] = set[0];
+    set[0] = { name, counter };
     return counter;
 }
 
@@ -175,7 +177,9 @@ std::vector<std::string_view> calls_that_can_fail() { return { std::begin(k_can_
 // in its slot.
 void detail::check_can_fail(const char* name)
 {
-    detail::recent_checked[(reinterpret_cast<uintptr_t>(name) >> 3) % 64] = name;
+    const char** set = &detail::recent_checked[detail::recent_set(name)];
+    set[1] = set[0];
+    set[0] = name;
     static auto* s_checked = new std::unordered_map<const char*, bool>();
     auto [it, first] = s_checked->try_emplace(name, true);
     if (first && !listed(name))

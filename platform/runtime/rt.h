@@ -61,7 +61,16 @@ std::string quote_input(const std::string& text);
 
 // Reads every W32_* variable; on a malformed one prints "w32: W32_NAME: ..." and returns false.
 bool load_settings_from_environment();
-const Settings& settings();
+namespace detail {
+extern const Settings* the_settings; // set as they are first made
+const Settings& first_settings();
+}
+// Asked for on every frame's path, so the usual case is kept in line.
+inline const Settings& settings()
+{
+    const Settings* s = detail::the_settings;
+    return s ? *s : detail::first_settings();
+}
 void replace_settings(const Settings& settings); // tests
 // The window host could not start: the run goes on headless, under the headless timeout
 // unless W32_TIMEOUT chose one.
@@ -254,24 +263,41 @@ extern bool tracing;
 bool shows_call(const char* name);
 
 // Every call of the program counts itself, so the counters of the names seen last are kept
-// where a call finds its own with one comparison, by the address of its name literal.
+// where a call finds its own with a comparison or two, by the address of its name literal:
+// two ways to a set, as a frame's few names may well share one.
 struct RecentName {
     const char* name;
     int* counter;
 };
-extern RecentName recent_names[64];
-inline RecentName& recent_name(const char* name)
+constexpr size_t k_recent_sets = 128;
+inline size_t recent_set(const char* name)
 {
-    return recent_names[(reinterpret_cast<uintptr_t>(name) >> 3) % 64];
+    uintptr_t p = reinterpret_cast<uintptr_t>(name);
+    return ((p >> 3) ^ (p >> 12)) % k_recent_sets * 2;
 }
+extern RecentName recent_names[2 * k_recent_sets];
 // Whether any fault is asked for: most runs ask for none.
 extern bool any_fault;
 int* counter_for(const char* name);
 bool fault_wanted(const char* name, int occurrence);
+inline int* recent_counter(const char* name)
+{
+    RecentName* set = &recent_names[recent_set(name)];
+    if (set[0].name == name)
+        return set[0].counter;
+    if (set[1].name == name)
+        return set[1].counter;
+    return counter_for(name);
+}
 
-// The names last checked against the list of calls that can fail, by the same slots.
-extern const char* recent_checked[64];
+// The names last checked against the list of calls that can fail, in sets of two alike.
+extern const char* recent_checked[2 * k_recent_sets];
 void check_can_fail(const char* name);
+inline bool can_fail_checked(const char* name)
+{
+    const char* const* set = &recent_checked[recent_set(name)];
+    return set[0] == name || set[1] == name;
+}
 
 }
 
@@ -279,8 +305,7 @@ void check_can_fail(const char* name);
 // of it.
 inline bool count_program_call(const char* name)
 {
-    detail::RecentName& recent = detail::recent_name(name);
-    int n = ++*(recent.name == name ? recent.counter : detail::counter_for(name));
+    int n = ++*detail::recent_counter(name);
     return detail::any_fault && detail::fault_wanted(name, n);
 }
 
@@ -341,7 +366,7 @@ public:
     // its documented failure, and the trace line is marked.
     bool fault_requested()
     {
-        if (detail::recent_checked[(reinterpret_cast<uintptr_t>(m_name) >> 3) % 64] != m_name) [[unlikely]]
+        if (!detail::can_fail_checked(m_name)) [[unlikely]]
             detail::check_can_fail(m_name);
         m_fault_taken = m_fault;
         return m_fault;
