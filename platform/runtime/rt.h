@@ -319,16 +319,8 @@ public:
         m_traced = detail::call_depth++ == 0;
         if (m_traced) {
             if (detail::tracing) [[unlikely]]
-                m_shown = detail::shows_call(name);
+                open_line(args...);
             m_fault = count_program_call(name);
-        }
-        if (m_shown) {
-            m_line.reserve(96);
-            m_line += name;
-            m_line += '(';
-            [[maybe_unused]] bool first = true;
-            ((append_separator(first), format_arg(m_line, args)), ...);
-            m_line += ')';
         }
     }
     CallTrace(const CallTrace&) = delete;
@@ -336,21 +328,21 @@ public:
     ~CallTrace()
     {
         --detail::call_depth;
-        if (m_shown && !m_done)
-            emit();
+        if (m_line) [[unlikely]]
+            close_line();
     }
 
     // Records the result and returns it unchanged.
     template <class T>
     T result(T value)
     {
-        if (m_shown)
+        if (m_line) [[unlikely]]
             finish_with(value);
         return value;
     }
     HRESULT hresult(HRESULT value)
     {
-        if (m_shown)
+        if (m_line) [[unlikely]]
             finish_hresult(value);
         return value;
     }
@@ -374,26 +366,41 @@ public:
     bool traced() const { return m_traced; }
 
 private:
+    // The line is made only while a trace shows this call, out of the way of every call's
+    // own code.
+    template <class... Args>
+    [[gnu::noinline, gnu::cold]] void open_line(const Args&... args)
+    {
+        if (!detail::shows_call(m_name))
+            return;
+        m_line = new_line();
+        *m_line += m_name;
+        *m_line += '(';
+        [[maybe_unused]] bool first = true;
+        ((append_separator(first), format_arg(*m_line, args)), ...);
+        *m_line += ')';
+    }
+    static std::string* new_line();
+    void close_line();
     void finish_hresult(HRESULT value);
     void append_separator(bool& first)
     {
         if (!first)
-            m_line += ',';
+            *m_line += ',';
         first = false;
     }
     template <class T>
-    void finish_with(const T& value)
+    [[gnu::noinline, gnu::cold]] void finish_with(const T& value)
     {
-        m_line += " = ";
-        format_arg(m_line, value);
+        *m_line += " = ";
+        format_arg(*m_line, value);
         emit();
     }
     void emit();
 
     const char* m_name;
-    std::string m_line;
+    std::string* m_line = nullptr; // while the trace shows this call: its line so far
     bool m_traced = false;
-    bool m_shown = false; // traced, and written: the trace is open and W32_TRACE_FILTER lets it through
     bool m_fault = false;
     bool m_fault_taken = false;
     bool m_done = false;

@@ -253,16 +253,31 @@ bool tracing = false;
 
 bool detail::shows_call(const char* name) { return trace_enabled() && trace_filter_passes(name); }
 
+std::string* CallTrace::new_line()
+{
+    auto* line = new std::string();
+    line->reserve(96);
+    return line;
+}
+
+void CallTrace::close_line()
+{
+    if (!m_done)
+        emit();
+    delete m_line;
+    m_line = nullptr;
+}
+
 void CallTrace::finish_hresult(HRESULT value)
 {
-    m_line += " = ";
-    m_line += format_hresult(value);
+    *m_line += " = ";
+    *m_line += format_hresult(value);
     emit();
 }
 
 void CallTrace::finish_void()
 {
-    if (m_shown)
+    if (m_line)
         emit();
 }
 
@@ -272,8 +287,8 @@ void CallTrace::emit()
         return;
     m_done = true;
     if (m_fault_taken)
-        m_line += " [fault]";
-    write_line(m_line);
+        *m_line += " [fault]";
+    write_line(*m_line);
 }
 
 ProgramCall::ProgramCall() : m_saved_depth(detail::call_depth) { detail::call_depth = 0; }
