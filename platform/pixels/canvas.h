@@ -89,10 +89,12 @@ public:
     // memory is not there.
     bool allocate(size_t bytes);
     void release();
+    // Trades every member (a member added here is traded too).
     void swap(ZeroedBytes& other) noexcept
     {
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
+        std::swap(m_mapped, other.m_mapped);
     }
     uint8_t* data() const { return m_data; }
     size_t size() const { return m_size; }
