@@ -402,9 +402,9 @@ int keyed_row_three_blocks(uint8_t* to, const uint8_t* from, int width, uint32_t
 }
 
 #if HWY_TARGET == HWY_AVX2
-// Where a pixel's verdict byte sits in its half of a step's verdict vector below: verdict
-// vectors of four pixels each are joined by blends of alternate 16- and 8-bit lanes, so the
-// four vectors' pixels interleave.
+// Where a pixel's verdict byte sits in its half of a step's verdict vector below. The four
+// vectors of 32-bit verdicts are joined by blends of alternate 16-bit, then 8-bit lanes, so
+// bytes 4j to 4j + 3 of a block hold the verdicts of lane j of vectors 0, 2, 1 and 3.
 constexpr uint8_t verdict_slot(int pixel)
 {
     constexpr uint8_t order[4] = { 0, 2, 1, 3 };
@@ -489,6 +489,7 @@ int keyed_row_three_wide(uint8_t* to, const uint8_t* from, int width, uint32_t k
 // verdicts, one bit a byte, are joined into whole pixels in a 64-bit word, and the opaque
 // pixels' bytes are stored through that mask. The last one or two bytes a vector loads
 // beyond its whole pixels are never stored from it, so a step writes only its own pixels.
+template <bool Skip>
 int keyed_row_three_masked(uint8_t* to, const uint8_t* from, int width, uint32_t key)
 {
     const hn::CappedTag<uint8_t, 64> d;
@@ -516,7 +517,7 @@ int keyed_row_three_masked(uint8_t* to, const uint8_t* from, int width, uint32_t
         std::memcpy(&same, bits, sizeof same);
         const uint64_t keyed = same & (same >> 1) & (same >> 2) & starts;
         const uint64_t opaque = ~(keyed | keyed << 1 | keyed << 2) & own;
-        if (opaque == 0)
+        if (Skip && opaque == 0)
             continue;
         std::memcpy(bits, &opaque, sizeof opaque);
         hn::BlendedStore(v, hn::LoadMaskBits(d, bits), d, t);
@@ -532,7 +533,7 @@ void keyed_row(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint3
     int x;
     if constexpr (Bpp == 3) {
 #if PX_MASKED_STORES
-        x = keyed_row_three_masked(to, from, width, key);
+        x = keyed_row_three_masked<Skip>(to, from, width, key);
 #elif HWY_TARGET == HWY_AVX2
         x = keyed_row_three_wide<Skip>(to, from, width, key);
         (void)mask;
