@@ -20,11 +20,13 @@ constexpr DWORD kBltFastFlags = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_DESTCOLORKEY |
 bool inverted(const RECT& r) { return r.left > r.right || r.top > r.bottom; }
 
 // The source rectangle of a blit: the whole source unless one is asked for, which must lie
-// inside it.
-bool source_rect_of(const RECT* asked, const RECT& source_bounds, RECT& out)
+// inside it. The bounds come by value: made just before the call, in memory they would be
+// read back before their stores had landed.
+bool source_rect_of(const RECT* asked, RECT source_bounds, RECT& out)
 {
-    out = asked ? *asked : source_bounds;
-    return !inverted(out) && contains(source_bounds, out);
+    RECT r = asked ? read_rect(*asked) : source_bounds;
+    out = r;
+    return !inverted(r) && contains(source_bounds, r);
 }
 
 }
@@ -204,7 +206,7 @@ HRESULT Surface::Blt(LPRECT dest_rect, LPDIRECTDRAWSURFACE src_face, LPRECT src_
         return call.hresult(DDERR_INVALIDPIXELFORMAT);
 
     BlitRequest request;
-    request.dest = dest_rect ? *dest_rect : bounds();
+    request.dest = dest_rect ? read_rect(*dest_rect) : bounds();
     request.source_rect = {};
     request.fill = 0;
     request.keyed = false;

@@ -526,6 +526,14 @@ inline RECT intersect(const RECT& a, const RECT& b)
     return r;
 }
 inline px::Rect to_px(const RECT& r) { return { r.left, r.top, r.right, r.bottom }; }
+// A caller's rectangle has usually just been written a field at a time. Read a field at a
+// time, each load takes its value straight from its store; one wide load would instead wait
+// for all four stores to reach the cache. (Relaxed atomic loads are never merged.)
+inline RECT read_rect(const RECT& r)
+{
+    return { __atomic_load_n(&r.left, __ATOMIC_RELAXED), __atomic_load_n(&r.top, __ATOMIC_RELAXED),
+             __atomic_load_n(&r.right, __ATOMIC_RELAXED), __atomic_load_n(&r.bottom, __ATOMIC_RELAXED) };
+}
 inline bool contains(const RECT& outer, const RECT& inner)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right

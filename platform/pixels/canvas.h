@@ -74,10 +74,11 @@ class ZeroedBytes {
 public:
     ZeroedBytes() = default;
     ~ZeroedBytes() { release(); }
-    ZeroedBytes(ZeroedBytes&& other) noexcept : m_data(other.m_data), m_size(other.m_size)
+    ZeroedBytes(ZeroedBytes&& other) noexcept : m_data(other.m_data), m_size(other.m_size), m_mapped(other.m_mapped)
     {
         other.m_data = nullptr;
         other.m_size = 0;
+        other.m_mapped = 0;
     }
     ZeroedBytes& operator=(ZeroedBytes&& other) noexcept;
     ZeroedBytes(const ZeroedBytes&) = delete;
@@ -93,6 +94,7 @@ public:
 private:
     uint8_t* m_data = nullptr;
     size_t m_size = 0;
+    size_t m_mapped = 0; // the length of its own mapping; 0 when it came from the heap
 };
 
 }
