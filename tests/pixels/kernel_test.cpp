@@ -173,25 +173,34 @@ private:
         return { x, y, x + w, y + h };
     }
 
-    // Rewrites some source pixels to the key, and some to the key with its unused bits
-    // flipped, which must still count as the key: pixel by pixel, or in runs as a sprite has
-    // them, long enough that whole vector steps are all key or all opaque.
+    // Rewrites some source pixels to the key, some to the key with its unused bits flipped,
+    // which must still count as the key, and some to the key with one colour bit flipped,
+    // which must not: pixel by pixel, or in runs as a sprite has them, long enough that whole
+    // vector steps are all key or all opaque.
     void seed_key(Format format)
     {
         const Canvas& src = source_for(*m_dst);
         uint32_t unused = format == Format::Rgb555 ? 0x8000 : format == Format::Xrgb8888 ? 0xFF000000 : 0;
+        uint32_t colour = px::color_mask(format);
         bool runs = pick(0, 1) == 1;
         int choice = 0, left = 0;
         for (int y = m_s.top; y < m_s.bottom; ++y) {
             for (int x = m_s.left; x < m_s.right; ++x) {
                 if (left-- <= 0) {
-                    choice = pick(0, 3);
+                    choice = pick(0, 4);
                     left = runs ? pick(0, 47) : 0;
                 }
                 if (choice == 0)
                     px::write_pixel(src, x, y, m_key);
                 else if (choice == 1)
                     px::write_pixel(src, x, y, m_key ^ unused);
+                else if (choice == 2) {
+                    int bit;
+                    do
+                        bit = pick(0, 31);
+                    while (!(colour >> bit & 1));
+                    px::write_pixel(src, x, y, m_key ^ (1u << bit));
+                }
             }
         }
     }
