@@ -231,6 +231,9 @@ struct Buffer {
     // over the process, so buffers that trade places on a flip are not mistaken for another.
     uint64_t stamp = 0;
 };
+// Every flip trades buffers: member by member, the lists change hands without being moved
+// out and back. A member added to Buffer is traded there too.
+void swap_buffers(Buffer& a, Buffer& b) noexcept;
 uint64_t new_stamp();
 
 // A description keeps at most this many blits; a frame with more is drawn as it comes.
@@ -374,7 +377,7 @@ private:
     // last one (same source, rectangles, clip, fill, and no one else wrote the screen), only
     // where the blits drawn then and now differ is written.
     bool repeats_shown(const RECT& d, const Surface& src, const RECT& s) const;
-    void remember_shown(const RECT& d, const Surface& src, const RECT& s);
+    void remember_shown(const RECT& d, const Surface& src, const RECT& s, bool repeated);
     void write_changes(const RECT& d, const Surface& src, const RECT& s);
 
     // Blits kept as calls over a tracked fill (pending_fill.cpp too).
@@ -526,6 +529,14 @@ inline RECT intersect(const RECT& a, const RECT& b)
     return r;
 }
 inline px::Rect to_px(const RECT& r) { return { r.left, r.top, r.right, r.bottom }; }
+// A caller's rectangle has usually just been written a field at a time. Read a field at a
+// time, each load takes its value straight from its store; one wide load would instead wait
+// for all four stores to reach the cache. (Relaxed atomic loads are never merged.)
+inline RECT read_rect(const RECT& r)
+{
+    return { __atomic_load_n(&r.left, __ATOMIC_RELAXED), __atomic_load_n(&r.top, __ATOMIC_RELAXED),
+             __atomic_load_n(&r.right, __ATOMIC_RELAXED), __atomic_load_n(&r.bottom, __ATOMIC_RELAXED) };
+}
 inline bool contains(const RECT& outer, const RECT& inner)
 {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right

@@ -10,7 +10,6 @@ namespace {
 
 struct HostState {
     std::unique_ptr<Host> host;
-    uint64_t frames = 0;
 };
 
 HostState& state()
@@ -21,26 +20,29 @@ HostState& state()
 
 }
 
-Host& current()
+Host* detail::the_host = nullptr;
+
+Host& detail::first_host()
 {
     HostState& s = state();
     if (!s.host) {
         std::string error;
         s.host = make_headless("", error);
     }
+    the_host = s.host.get();
     return *s.host;
 }
 
 void Host::sleep_until(std::chrono::steady_clock::time_point when) { std::this_thread::sleep_until(when); }
 
-void install(std::unique_ptr<Host> host) { state().host = std::move(host); }
-
-uint64_t frames_presented() { return state().frames; }
-
-void count_frame()
+void install(std::unique_ptr<Host> host)
 {
-    ++state().frames;
-    current().frame_presented();
+    HostState& s = state();
+    s.host = std::move(host);
+    detail::the_host = s.host.get();
 }
+
+uint64_t detail::frames = 0;
+
 
 }

@@ -94,6 +94,7 @@ ZeroedBytes& ZeroedBytes::operator=(ZeroedBytes&& other) noexcept
         release();
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
+        std::swap(m_mapped, other.m_mapped);
     }
     return *this;
 }
@@ -110,33 +111,38 @@ bool ZeroedBytes::allocate(size_t bytes)
 {
     release();
     if (bytes >= kMappedFrom) {
-        // Large blocks start on a huge page, and ask for them: a screen erased whole at start
-        // then faults in a few pages instead of thousands.
+        // Large blocks lie on whole huge pages, and ask for them: a screen erased whole at
+        // start then faults in a few pages instead of thousands. The last one is whole too,
+        // though the block ends inside it: its 4 KiB pages alone would cost several times the
+        // clearing of the huge one, and what it adds is never more than one huge page per
+        // block of at least one, and only once something is written there.
 #if defined(MADV_HUGEPAGE)
-        const size_t slack = bytes >= kHugeFrom ? kHugePage : 0;
+        const bool huge = bytes >= kHugeFrom;
 #else
-        const size_t slack = 0;
+        const bool huge = false;
 #endif
-        if (bytes > SIZE_MAX - slack)
+        const size_t page = huge ? kHugePage : size_t(sysconf(_SC_PAGESIZE));
+        if (bytes > SIZE_MAX - 2 * page)
             return false;
-        void* p = mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const size_t mapped = (bytes + page - 1) / page * page;
+        const size_t slack = huge ? kHugePage : 0;
+        void* p = mmap(nullptr, mapped + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             return false;
         auto* start = static_cast<uint8_t*>(p);
         if (slack) {
             auto* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(start) + slack - 1) & ~(slack - 1));
-            const size_t page = size_t(sysconf(_SC_PAGESIZE));
-            uint8_t* end = aligned + (bytes + page - 1) / page * page;
             if (aligned > start)
                 munmap(start, size_t(aligned - start));
-            if (start + bytes + slack > end)
-                munmap(end, size_t(start + bytes + slack - end));
+            if (start + slack > aligned)
+                munmap(aligned + mapped, size_t(start + slack - aligned));
 #if defined(MADV_HUGEPAGE)
-            madvise(aligned, bytes, MADV_HUGEPAGE);
+            madvise(aligned, mapped, MADV_HUGEPAGE);
 #endif
             start = aligned;
         }
         m_data = start;
+        m_mapped = mapped;
     } else {
         m_data = static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1));
         if (!m_data)
@@ -148,12 +154,13 @@ bool ZeroedBytes::allocate(size_t bytes)
 
 void ZeroedBytes::release()
 {
-    if (m_size >= kMappedFrom)
-        munmap(m_data, m_size);
+    if (m_mapped)
+        munmap(m_data, m_mapped);
     else
         std::free(m_data);
     m_data = nullptr;
     m_size = 0;
+    m_mapped = 0;
 }
 
 }

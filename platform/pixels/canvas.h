@@ -2,6 +2,7 @@
 // the screen are all canvases, and the kernels take canvases and rectangles and nothing else.
 #pragma once
 
+#include <utility>
 #include <cstddef>
 #include <cstdint>
 
@@ -74,10 +75,11 @@ class ZeroedBytes {
 public:
     ZeroedBytes() = default;
     ~ZeroedBytes() { release(); }
-    ZeroedBytes(ZeroedBytes&& other) noexcept : m_data(other.m_data), m_size(other.m_size)
+    ZeroedBytes(ZeroedBytes&& other) noexcept : m_data(other.m_data), m_size(other.m_size), m_mapped(other.m_mapped)
     {
         other.m_data = nullptr;
         other.m_size = 0;
+        other.m_mapped = 0;
     }
     ZeroedBytes& operator=(ZeroedBytes&& other) noexcept;
     ZeroedBytes(const ZeroedBytes&) = delete;
@@ -87,12 +89,20 @@ public:
     // memory is not there.
     bool allocate(size_t bytes);
     void release();
+    // Trades every member (a member added here is traded too).
+    void swap(ZeroedBytes& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_mapped, other.m_mapped);
+    }
     uint8_t* data() const { return m_data; }
     size_t size() const { return m_size; }
 
 private:
     uint8_t* m_data = nullptr;
     size_t m_size = 0;
+    size_t m_mapped = 0; // the length of its own mapping; 0 when it came from the heap
 };
 
 }

@@ -146,6 +146,15 @@ void fill_row(uint8_t* p, size_t n, const Pattern& pattern)
     }
 }
 
+// A fill whose pixels are one byte repeated.
+bool uniform(uint32_t raw, int bpp)
+{
+    for (int i = 1; i < bpp; ++i)
+        if (uint8_t(raw >> (8 * i)) != uint8_t(raw))
+            return false;
+    return true;
+}
+
 template <int Bpp, bool Stream>
 void fill_rows(uint8_t* first, ptrdiff_t pitch, int rows, size_t row_bytes, const Pattern& pattern)
 {
@@ -236,6 +245,10 @@ void fill(const Canvas& dst, Rect r, uint32_t raw)
         }
     }
 #endif
+    if (rows == 1 && uniform(raw, Bpp) && detail::by_library(row_bytes)) {
+        std::memset(first, int(raw & 0xFF), row_bytes);
+        return;
+    }
     fill_rows<Bpp, false>(first, dst.pitch, rows, row_bytes, pattern);
 }
 
@@ -335,6 +348,10 @@ void copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s)
         return;
     }
 #endif
+    if (rows == 1 && detail::by_library(row_bytes)) {
+        std::memcpy(to, from, row_bytes);
+        return;
+    }
     copy_rows<false>(to, dst.pitch, from, src.pitch, rows, row_bytes);
 }
 
@@ -424,6 +441,7 @@ int keyed_row_lanes(uint8_t* to, const uint8_t* from, int width, uint32_t mask, 
 // are spread to four-byte lanes to meet the key, and the lanes' verdicts are gathered back to
 // the bytes of each vector. Every step loads and stores exactly its own 48 bytes, so no load
 // waits for a store of the step before that it only partly overlaps.
+template <bool Skip>
 int keyed_row_three_blocks(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint32_t key)
 {
     const hn::Full128<uint8_t> d8;
@@ -458,9 +476,9 @@ int keyed_row_three_blocks(uint8_t* to, const uint8_t* from, int width, uint32_t
         auto m2 = matches(hn::CombineShiftRightBytes<8>(d8, c, b));
         auto m3 = matches(hn::ShiftRightBytes<4>(d8, c));
         auto any = hn::Or(hn::Or(m0, m1), hn::Or(m2, m3));
-        if (hn::AllTrue(d32, hn::MaskFromVec(hn::And(hn::And(m0, m1), hn::And(m2, m3)))))
+        if (Skip && hn::AllTrue(d32, hn::MaskFromVec(hn::And(hn::And(m0, m1), hn::And(m2, m3)))))
             continue;
-        if (hn::AllFalse(d32, hn::MaskFromVec(any))) {
+        if (Skip && hn::AllFalse(d32, hn::MaskFromVec(any))) {
             hn::StoreU(a, d8, d);
             hn::StoreU(b, d8, d + 16);
             hn::StoreU(c, d8, d + 32);
@@ -474,43 +492,82 @@ int keyed_row_three_blocks(uint8_t* to, const uint8_t* from, int width, uint32_t
 }
 
 #if HWY_TARGET == HWY_AVX2
-// Keyed rows of three-byte pixels, 32 pixels (three 32-byte vectors) a step, where vectors
-// are wide enough that spreading pixels to lanes would cost more than the bytes. Every byte is
-// held against the key's byte at its place in a pixel; the verdicts, one bit a byte, are joined
-// into whole pixels in two 48-bit halves of 16 pixels, and each vector blends where its pixels
-// are keyed. As above, a step loads and stores exactly its own 96 bytes. Every step blends:
-// a branch on whether a step is all keyed or all opaque, in pictures keyed in short runs,
-// costs more in wrong guesses than the blend it saves.
+// Where a pixel's verdict byte sits in its half of a step's verdict vector below. The four
+// vectors of 32-bit verdicts are joined by blends of alternate 16-bit, then 8-bit lanes, so
+// bytes 4j to 4j + 3 of a block hold the verdicts of lane j of vectors 0, 2, 1 and 3.
+constexpr uint8_t verdict_slot(int pixel)
+{
+    constexpr uint8_t order[4] = { 0, 2, 1, 3 };
+    return uint8_t(4 * (pixel % 4) + order[(pixel % 16) / 4]);
+}
+
+// For each byte of a step's 96: its pixel's verdict's place in the verdict vector's block.
+struct VerdictGather {
+    alignas(32) uint8_t bytes[96];
+
+    constexpr VerdictGather() : bytes()
+    {
+        for (int i = 0; i < 96; ++i)
+            bytes[i] = verdict_slot(i / 3);
+    }
+};
+
+// Keyed rows of three-byte pixels, 32 pixels (three 32-byte vectors) a step. Four pixels of a
+// 16-byte block are spread to 32-bit lanes to meet the key; the low blocks of the four vectors
+// compared hold the step's first sixteen pixels and the high blocks its last sixteen, each
+// vector joined from two loads. The verdicts are blended into one byte a pixel, in a vector
+// whose halves hold the step's two halves, and shuffled back to the bytes of each vector
+// stored, whose blocks draw on one half each. As above, a step loads and stores exactly its
+// own 96 bytes.
+template <bool Skip>
 int keyed_row_three_wide(uint8_t* to, const uint8_t* from, int width, uint32_t key)
 {
-    const hn::Full256<uint8_t> d;
-    alignas(32) uint8_t pattern[96];
-    for (int i = 0; i < 96; ++i)
-        pattern[i] = uint8_t(key >> (8 * (i % 3)));
-    const auto k0 = hn::Load(d, pattern), k1 = hn::Load(d, pattern + 32), k2 = hn::Load(d, pattern + 64);
-    constexpr uint64_t starts = 0x249249249249; // the first byte of each of 16 pixels
-    auto same = [&](hn::Vec<decltype(d)> v, hn::Vec<decltype(d)> k) {
-        uint32_t bits = 0;
-        hn::StoreMaskBits(d, hn::Eq(v, k), reinterpret_cast<uint8_t*>(&bits));
-        return uint64_t(bits);
+    const hn::Full256<uint8_t> d8;
+    const hn::Full256<uint16_t> d16;
+    const hn::Full256<uint32_t> d32;
+    constexpr uint8_t Z = 0x80; // selects a zero byte
+    // Four pixels from a block's first twelve bytes, or from its last twelve.
+    alignas(32) static constexpr uint8_t spread_first[32] = {
+        0, 1, 2, Z, 3, 4, 5, Z, 6, 7, 8, Z, 9, 10, 11, Z, 0, 1, 2, Z, 3, 4, 5, Z, 6, 7, 8, Z, 9, 10, 11, Z,
     };
-    auto keyed_bytes = [](uint64_t same_bytes) {
-        const uint64_t keyed = same_bytes & (same_bytes >> 1) & (same_bytes >> 2) & starts;
-        return keyed | keyed << 1 | keyed << 2;
+    alignas(32) static constexpr uint8_t spread_last[32] = {
+        4, 5, 6, Z, 7, 8, 9, Z, 10, 11, 12, Z, 13, 14, 15, Z, 4, 5, 6, Z, 7, 8, 9, Z, 10, 11, 12, Z, 13, 14, 15, Z,
     };
-    auto blend = [&](uint8_t* t, hn::Vec<decltype(d)> v, uint32_t keyed) {
-        hn::StoreU(hn::IfThenElse(hn::LoadMaskBits(d, reinterpret_cast<const uint8_t*>(&keyed)), hn::LoadU(d, t), v), d, t);
+    static constexpr VerdictGather gather;
+    const auto first = hn::Load(d8, spread_first), last = hn::Load(d8, spread_last);
+    const auto g0 = hn::Load(d8, gather.bytes), g1 = hn::Load(d8, gather.bytes + 32),
+               g2 = hn::Load(d8, gather.bytes + 64);
+    const auto vkey = hn::Set(d32, key);
+    auto matches = [&](hn::Vec<decltype(d8)> pixels, hn::Vec<decltype(d8)> spread) {
+        return hn::VecFromMask(d32, hn::Eq(hn::BitCast(d32, hn::TableLookupBytesOr0(pixels, spread)), vkey));
     };
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const uint8_t* s = from + ptrdiff_t(x) * 3;
         uint8_t* t = to + ptrdiff_t(x) * 3;
-        const auto a = hn::LoadU(d, s), b = hn::LoadU(d, s + 32), c = hn::LoadU(d, s + 64);
-        const uint64_t sa = same(a, k0), sb = same(b, k1), sc = same(c, k2);
-        const uint64_t low = keyed_bytes(sa | (sb & 0xFFFF) << 32), high = keyed_bytes(sb >> 16 | sc << 16);
-        blend(t, a, uint32_t(low));
-        blend(t + 32, b, uint32_t(low >> 32 | high << 16));
-        blend(t + 64, c, uint32_t(high >> 16));
+        const auto a = hn::LoadU(d8, s), b = hn::LoadU(d8, s + 32), c = hn::LoadU(d8, s + 64);
+        // Pixels 0-3 | 16-19, 4-7 | 20-23, 8-11 | 24-27 and 12-15 | 28-31.
+        const auto m0 = matches(hn::OddEvenBlocks(b, a), first);
+        const auto m1 = matches(hn::OddEvenBlocks(hn::LoadU(d8, s + 44), hn::LoadU(d8, s + 12)), first);
+        const auto m2 = matches(hn::OddEvenBlocks(hn::LoadU(d8, s + 56), hn::LoadU(d8, s + 24)), first);
+        const auto m3 = matches(hn::OddEvenBlocks(c, b), last);
+        const auto verdicts = hn::OddEven(hn::BitCast(d8, hn::OddEven(hn::BitCast(d16, m3), hn::BitCast(d16, m2))),
+                                          hn::BitCast(d8, hn::OddEven(hn::BitCast(d16, m1), hn::BitCast(d16, m0))));
+        const auto keyed = hn::MaskFromVec(verdicts);
+        if (Skip && hn::AllTrue(d8, keyed))
+            continue;
+        if (Skip && hn::AllFalse(d8, keyed)) {
+            hn::StoreU(a, d8, t);
+            hn::StoreU(b, d8, t + 32);
+            hn::StoreU(c, d8, t + 64);
+            continue;
+        }
+        auto blend = [&](uint8_t* p, hn::Vec<decltype(d8)> v, hn::Vec<decltype(d8)> halves, hn::Vec<decltype(d8)> g) {
+            hn::StoreU(hn::IfThenElse(hn::MaskFromVec(hn::TableLookupBytes(halves, g)), hn::LoadU(d8, p), v), d8, p);
+        };
+        blend(t, a, hn::ConcatLowerLower(d8, verdicts, verdicts), g0);
+        blend(t + 32, b, verdicts, g1);
+        blend(t + 64, c, hn::ConcatUpperUpper(d8, verdicts, verdicts), g2);
     }
     return x;
 }
@@ -522,6 +579,7 @@ int keyed_row_three_wide(uint8_t* to, const uint8_t* from, int width, uint32_t k
 // verdicts, one bit a byte, are joined into whole pixels in a 64-bit word, and the opaque
 // pixels' bytes are stored through that mask. The last one or two bytes a vector loads
 // beyond its whole pixels are never stored from it, so a step writes only its own pixels.
+template <bool Skip>
 int keyed_row_three_masked(uint8_t* to, const uint8_t* from, int width, uint32_t key)
 {
     const hn::CappedTag<uint8_t, 64> d;
@@ -549,7 +607,7 @@ int keyed_row_three_masked(uint8_t* to, const uint8_t* from, int width, uint32_t
         std::memcpy(&same, bits, sizeof same);
         const uint64_t keyed = same & (same >> 1) & (same >> 2) & starts;
         const uint64_t opaque = ~(keyed | keyed << 1 | keyed << 2) & own;
-        if (opaque == 0)
+        if (Skip && opaque == 0)
             continue;
         std::memcpy(bits, &opaque, sizeof opaque);
         hn::BlendedStore(v, hn::LoadMaskBits(d, bits), d, t);
@@ -559,18 +617,18 @@ int keyed_row_three_masked(uint8_t* to, const uint8_t* from, int width, uint32_t
 
 #endif
 
-template <int Bpp>
+template <int Bpp, bool Skip>
 void keyed_row(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint32_t key)
 {
     int x;
     if constexpr (Bpp == 3) {
 #if PX_MASKED_STORES
-        x = keyed_row_three_masked(to, from, width, key);
+        x = keyed_row_three_masked<Skip>(to, from, width, key);
 #elif HWY_TARGET == HWY_AVX2
-        x = keyed_row_three_wide(to, from, width, key);
+        x = keyed_row_three_wide<Skip>(to, from, width, key);
         (void)mask;
 #else
-        x = keyed_row_three_blocks(to, from, width, mask, key);
+        x = keyed_row_three_blocks<Skip>(to, from, width, mask, key);
 #endif
     }
     else
@@ -594,8 +652,18 @@ void copy_keyed(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s, ui
     key &= mask;
     uint8_t* to = address(dst, dx, dy);
     const uint8_t* from = address(src, s.left, s.top);
-    for (int y = 0; y < s.height(); ++y)
-        keyed_row<Bpp>(to + y * dst.pitch, from + y * src.pitch, s.width(), mask, key);
+    auto rows = [&](auto skip) {
+        for (int y = 0; y < s.height(); ++y)
+            keyed_row<Bpp, skip()>(to + y * dst.pitch, from + y * src.pitch, s.width(), mask, key);
+    };
+    // Three-byte rows may skip the blend of a step where no pixel or every pixel matches, the
+    // usual ones in a sprite. The branch waits for the step's source, though: where that comes
+    // from memory, each wrong guess throws away the loads issued past it, so a blit larger
+    // than the caches hold blends every step.
+    if (Bpp == 3 && detail::streaming(size_t(s.width()) * Bpp * size_t(s.height()), true))
+        rows(std::false_type());
+    else
+        rows(std::true_type());
 }
 
 // A span's bytes as vectors of the widest size that fits, the last overlapping the one before

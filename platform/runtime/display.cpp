@@ -349,21 +349,24 @@ namespace {
 struct Machine {
     MachineConfig config = default_machine();
     Display display;
-    bool virtual_clock = true;
-    uint64_t virtual_ms = 1000;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
 Machine& the_machine()
 {
-    static Machine* s_machine = new Machine(); // never destroyed: see display.h
+    static Machine* s_machine = [] {
+        Machine* m = new Machine(); // never destroyed: see display.h
+        detail::the_display = &m->display;
+        return m;
+    }();
     return *s_machine;
 }
 
 }
 
 MachineConfig& machine() { return the_machine().config; }
-Display& display() { return the_machine().display; }
+Display* detail::the_display = nullptr;
+Display& detail::first_display() { return the_machine().display; }
 
 void configure_machine(const MachineConfig& config)
 {
@@ -383,40 +386,38 @@ void configure_machine(const MachineConfig& config)
     m.display.forget_canvas_dcs();
 }
 
-uint64_t now_ms()
+detail::VirtualClock detail::virtual_clock;
+
+uint64_t detail::real_now_ms()
 {
-    Machine& m = the_machine();
-    if (m.virtual_clock)
-        return m.virtual_ms;
-    auto elapsed = std::chrono::steady_clock::now() - m.start;
+    auto elapsed = std::chrono::steady_clock::now() - the_machine().start;
     return 1000 + static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 uint64_t now_us()
 {
-    Machine& m = the_machine();
-    if (m.virtual_clock)
-        return m.virtual_ms * 1000;
-    auto elapsed = std::chrono::steady_clock::now() - m.start;
+    if (detail::virtual_clock.on)
+        return detail::virtual_clock.ms * 1000;
+    auto elapsed = std::chrono::steady_clock::now() - the_machine().start;
     return 1000000 + static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
 }
 
 void wait_until_ms(uint64_t ms)
 {
-    Machine& m = the_machine();
-    if (m.virtual_clock) {
-        if (ms > m.virtual_ms)
-            m.virtual_ms = ms;
+    detail::VirtualClock& clock = detail::virtual_clock;
+    if (clock.on) {
+        if (ms > clock.ms)
+            clock.ms = ms;
         return;
     }
     // To the millisecond itself, not to a whole number of them from a truncated now.
     if (ms > now_ms())
-        host::current().sleep_until(m.start + std::chrono::milliseconds(ms - 1000));
+        host::current().sleep_until(the_machine().start + std::chrono::milliseconds(ms - 1000));
 }
 
-void use_virtual_clock(bool virtual_clock) { the_machine().virtual_clock = virtual_clock; }
+void use_virtual_clock(bool virtual_clock) { detail::virtual_clock.on = virtual_clock; }
 
-bool uses_virtual_clock() { return the_machine().virtual_clock; }
+bool uses_virtual_clock() { return detail::virtual_clock.on; }
 
 namespace {
 

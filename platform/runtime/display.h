@@ -178,12 +178,29 @@ private:
 // The machine of this process, configured at start-up (or by tests) and never destroyed,
 // so that objects released by static destructors after WinMain still find it.
 MachineConfig& machine();
-Display& display();
+namespace detail {
+extern Display* the_display; // set as the machine is made
+Display& first_display();
+}
+// Asked for many times a frame, so the usual case is kept in line.
+inline Display& display()
+{
+    Display* d = detail::the_display;
+    return d ? *d : detail::first_display();
+}
 // Re-creates the display in the desktop mode of `config` (tests, start-up).
 void configure_machine(const MachineConfig& config);
 
 // One clock: virtual in the headless host, real in the window host. Milliseconds.
-uint64_t now_ms();
+namespace detail {
+struct VirtualClock {
+    bool on = true;
+    uint64_t ms = 1000;
+};
+extern VirtualClock virtual_clock;
+uint64_t real_now_ms();
+}
+inline uint64_t now_ms() { return detail::virtual_clock.on ? detail::virtual_clock.ms : detail::real_now_ms(); }
 uint64_t now_us(); // the same clock in microseconds
 // Moves time forward to `ms`: a sleep in the window host, a jump of the virtual clock headless.
 void wait_until_ms(uint64_t ms);

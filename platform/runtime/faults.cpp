@@ -90,22 +90,18 @@ Counters& counters()
     return *s_counters;
 }
 
-// Every call of the program counts itself, so the counters of the names seen last are kept
-// where a call finds its own with one comparison, by the address of its name literal.
-struct RecentName {
-    const char* name;
-    int* counter;
-};
-RecentName s_recent[64];
-
-size_t recent_slot(const char* name)
-{
-    return (reinterpret_cast<uintptr_t>(name) >> 3) % std::size(s_recent);
 }
 
-[[gnu::noinline]] int* counter_for(const char* name)
+namespace detail {
+
+RecentName recent_names[2 * k_recent_sets];
+bool any_fault = false;
+const char* recent_checked[2 * k_recent_sets];
+
+// The name goes first in its set, and the one it displaces second.
+int* counter_for(const char* name)
 {
-    RecentName& recent = s_recent[recent_slot(name)];
+    RecentName* set = &recent_names[recent_set(name)];
     Counters& s = counters();
     auto found = s.count_by_literal.find(name);
     int* counter = nullptr;
@@ -116,14 +112,12 @@ size_t recent_slot(const char* name)
         counter = &it->second;
         s.count_by_literal.emplace(name, counter);
     }
-    recent = { name, counter };
+    set[1] = set[0];
+    set[0] = { name, counter };
     return counter;
 }
 
-// Whether any fault is asked for: most runs ask for none.
-bool s_any_fault = false;
-
-[[gnu::noinline]] bool fault_wanted(const char* name, int occurrence)
+bool fault_wanted(const char* name, int occurrence)
 {
     for (const Counters::ActiveFault& fault : counters().faults)
         if (fault.wanted.name == name && (fault.wanted.occurrence == 0 || fault.wanted.occurrence == occurrence - fault.base))
@@ -133,20 +127,13 @@ bool s_any_fault = false;
 
 }
 
-bool count_program_call(const char* name)
-{
-    const RecentName& recent = s_recent[recent_slot(name)];
-    int n = ++*(recent.name == name ? recent.counter : counter_for(name));
-    return s_any_fault && fault_wanted(name, n);
-}
-
 bool internal_fault(const char* name)
 {
     Counters& s = counters();
-    if (!s_any_fault)
+    if (!detail::any_fault)
         return false;
     int n = ++s.internal_counts[name];
-    return fault_wanted(name, n);
+    return detail::fault_wanted(name, n);
 }
 
 int calls_made(const std::string& name)
@@ -173,27 +160,26 @@ void add_fault(const FaultSpec& fault)
     if (internal != s.internal_counts.end())
         base = std::max(base, internal->second);
     s.faults.push_back({ fault, base });
-    s_any_fault = true;
+    detail::any_fault = true;
 }
 
 void clear_faults()
 {
     counters().faults.clear();
-    s_any_fault = false;
+    detail::any_fault = false;
 }
 
 bool can_fail(std::string_view name) { return listed(name); }
 
 std::vector<std::string_view> calls_that_can_fail() { return { std::begin(k_can_fail), std::end(k_can_fail) }; }
 
-void fault_consulted(const char* name)
+// Called by a call that consults its fault switch, when its name is not the last one checked
+// in its slot.
+void detail::check_can_fail(const char* name)
 {
-    // By literal, like the counters, and the last one seen in each slot first.
-    static const char* s_recent_checked[64];
-    const char*& recent = s_recent_checked[recent_slot(name) % std::size(s_recent_checked)];
-    if (recent == name)
-        return;
-    recent = name;
+    const char** set = &detail::recent_checked[detail::recent_set(name)];
+    set[1] = set[0];
+    set[0] = name;
     static auto* s_checked = new std::unordered_map<const char*, bool>();
     auto [it, first] = s_checked->try_emplace(name, true);
     if (first && !listed(name))

@@ -61,7 +61,16 @@ std::string quote_input(const std::string& text);
 
 // Reads every W32_* variable; on a malformed one prints "w32: W32_NAME: ..." and returns false.
 bool load_settings_from_environment();
-const Settings& settings();
+namespace detail {
+extern const Settings* the_settings; // set as they are first made
+const Settings& first_settings();
+}
+// Asked for on every frame's path, so the usual case is kept in line.
+inline const Settings& settings()
+{
+    const Settings* s = detail::the_settings;
+    return s ? *s : detail::first_settings();
+}
 void replace_settings(const Settings& settings); // tests
 // The window host could not start: the run goes on headless, under the headless timeout
 // unless W32_TIMEOUT chose one.
@@ -233,8 +242,6 @@ std::string format_hresult(HRESULT hr); // DD_OK, DDERR_SURFACELOST or 0x.......
 // The names W32_FAULTS accepts: calls whose implementation can be made to fail.
 bool can_fail(std::string_view name);
 std::vector<std::string_view> calls_that_can_fail();
-// Called by every call that consults its fault switch (CallTrace::fault_requested).
-void fault_consulted(const char* name);
 
 bool trace_enabled();
 // W32_TRACE_FILTER: shell patterns on call names, "!pattern" to leave out. Calls are written
@@ -251,6 +258,55 @@ namespace detail {
 // How many calls of the platform are under way: 0 while the program's own code runs.
 extern int call_depth;
 
+// Whether a trace is being written or captured at all; which calls it shows is asked only then.
+extern bool tracing;
+bool shows_call(const char* name);
+
+// Every call of the program counts itself, so the counters of the names seen last are kept
+// where a call finds its own with a comparison or two, by the address of its name literal:
+// two ways to a set, as a frame's few names may well share one.
+struct RecentName {
+    const char* name;
+    int* counter;
+};
+constexpr size_t k_recent_sets = 128;
+inline size_t recent_set(const char* name)
+{
+    uintptr_t p = reinterpret_cast<uintptr_t>(name);
+    return ((p >> 3) ^ (p >> 12)) % k_recent_sets * 2;
+}
+extern RecentName recent_names[2 * k_recent_sets];
+// Whether any fault is asked for: most runs ask for none.
+extern bool any_fault;
+int* counter_for(const char* name);
+bool fault_wanted(const char* name, int occurrence);
+inline int* recent_counter(const char* name)
+{
+    RecentName* set = &recent_names[recent_set(name)];
+    if (set[0].name == name)
+        return set[0].counter;
+    if (set[1].name == name)
+        return set[1].counter;
+    return counter_for(name);
+}
+
+// The names last checked against the list of calls that can fail, in sets of two alike.
+extern const char* recent_checked[2 * k_recent_sets];
+void check_can_fail(const char* name);
+inline bool can_fail_checked(const char* name)
+{
+    const char* const* set = &recent_checked[recent_set(name)];
+    return set[0] == name || set[1] == name;
+}
+
+}
+
+// Counts a call the program made and answers whether a fault was asked for this occurrence
+// of it.
+inline bool count_program_call(const char* name)
+{
+    int n = ++*detail::recent_counter(name);
+    return detail::any_fault && detail::fault_wanted(name, n);
 }
 
 // Every call of the API goes through one of these, so the part every call pays (the call's
@@ -261,15 +317,10 @@ public:
     CallTrace(const char* name, const Args&... args) : m_name(name)
     {
         m_traced = detail::call_depth++ == 0;
-        if (m_traced)
-            enter_program_call();
-        if (m_shown) {
-            m_line.reserve(96);
-            m_line += name;
-            m_line += '(';
-            [[maybe_unused]] bool first = true;
-            ((append_separator(first), format_arg(m_line, args)), ...);
-            m_line += ')';
+        if (m_traced) {
+            if (detail::tracing) [[unlikely]]
+                open_line(args...);
+            m_fault = count_program_call(name);
         }
     }
     CallTrace(const CallTrace&) = delete;
@@ -277,21 +328,21 @@ public:
     ~CallTrace()
     {
         --detail::call_depth;
-        if (m_shown && !m_done)
-            emit();
+        if (m_line) [[unlikely]]
+            close_line();
     }
 
     // Records the result and returns it unchanged.
     template <class T>
     T result(T value)
     {
-        if (m_shown)
+        if (m_line) [[unlikely]]
             finish_with(value);
         return value;
     }
     HRESULT hresult(HRESULT value)
     {
-        if (m_shown)
+        if (m_line) [[unlikely]]
             finish_hresult(value);
         return value;
     }
@@ -307,35 +358,49 @@ public:
     // its documented failure, and the trace line is marked.
     bool fault_requested()
     {
-        fault_consulted(m_name);
+        if (!detail::can_fail_checked(m_name)) [[unlikely]]
+            detail::check_can_fail(m_name);
         m_fault_taken = m_fault;
         return m_fault;
     }
     bool traced() const { return m_traced; }
 
 private:
-    // Counts the call and opens its trace line when the trace shows it.
-    void enter_program_call();
+    // The line is made only while a trace shows this call, out of the way of every call's
+    // own code.
+    template <class... Args>
+    [[gnu::noinline, gnu::cold]] void open_line(const Args&... args)
+    {
+        if (!detail::shows_call(m_name))
+            return;
+        m_line = new_line();
+        *m_line += m_name;
+        *m_line += '(';
+        [[maybe_unused]] bool first = true;
+        ((append_separator(first), format_arg(*m_line, args)), ...);
+        *m_line += ')';
+    }
+    static std::string* new_line();
+    void close_line();
     void finish_hresult(HRESULT value);
     void append_separator(bool& first)
     {
         if (!first)
-            m_line += ',';
+            *m_line += ',';
         first = false;
     }
     template <class T>
-    void finish_with(const T& value)
+    [[gnu::noinline, gnu::cold]] void finish_with(const T& value)
     {
-        m_line += " = ";
-        format_arg(m_line, value);
+        *m_line += " = ";
+        format_arg(*m_line, value);
         emit();
     }
     void emit();
 
     const char* m_name;
-    std::string m_line;
+    std::string* m_line = nullptr; // while the trace shows this call: its line so far
     bool m_traced = false;
-    bool m_shown = false; // traced, and written: the trace is open and W32_TRACE_FILTER lets it through
     bool m_fault = false;
     bool m_fault_taken = false;
     bool m_done = false;

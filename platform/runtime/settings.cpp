@@ -19,7 +19,11 @@ const int k_headless_timeout = 60;
 
 Settings& mutable_settings()
 {
-    static Settings* s_settings = new Settings(); // outlives every static destructor
+    static Settings* s_settings = [] {
+        Settings* made = new Settings(); // outlives every static destructor
+        detail::the_settings = made;
+        return made;
+    }();
     return *s_settings;
 }
 
@@ -249,7 +253,8 @@ bool load_settings_from_environment()
     return true;
 }
 
-const Settings& settings() { return mutable_settings(); }
+const Settings* detail::the_settings = nullptr;
+const Settings& detail::first_settings() { return mutable_settings(); }
 
 void fall_back_to_headless()
 {

@@ -5,10 +5,6 @@
 
 namespace rt {
 
-// Counts a call the program made and answers whether a fault was asked for this occurrence
-// of it (faults.cpp).
-bool count_program_call(const char* name);
-
 // The trace file (trace.cpp): opened once at start, flushed before an abrupt end, closed at
 // exit. Open answers false when the file cannot be made (errno says why). The first write that
 // fails says so on standard error, once, and ends the trace; flush answers false from then on,

@@ -156,6 +156,7 @@ bool open_trace_file(const std::string& path)
     s_used.store(0);
     s_fd = fd;
     s.to_file = true;
+    detail::tracing = true;
     return true;
 }
 
@@ -187,6 +188,7 @@ void close_trace_file()
     if (fd > 2 && ::close(fd) != 0 && !s_failed)
         give_up(errno);
     s.to_file = false;
+    detail::tracing = s.capture != nullptr;
 }
 
 bool trace_failed() { return s_failed; }
@@ -245,27 +247,37 @@ bool trace_filter_passes(const char* name)
 namespace detail {
 
 int call_depth = 0;
+bool tracing = false;
 
 }
 
-void CallTrace::enter_program_call()
+bool detail::shows_call(const char* name) { return trace_enabled() && trace_filter_passes(name); }
+
+std::string* CallTrace::new_line()
 {
-    const Trace& s = trace();
-    m_shown = ((s.to_file && s_fd >= 0) || s.capture) && trace_filter_passes(m_name);
-    if (count_program_call(m_name))
-        m_fault = true;
+    auto* line = new std::string();
+    line->reserve(96);
+    return line;
+}
+
+void CallTrace::close_line()
+{
+    if (!m_done)
+        emit();
+    delete m_line;
+    m_line = nullptr;
 }
 
 void CallTrace::finish_hresult(HRESULT value)
 {
-    m_line += " = ";
-    m_line += format_hresult(value);
+    *m_line += " = ";
+    *m_line += format_hresult(value);
     emit();
 }
 
 void CallTrace::finish_void()
 {
-    if (m_shown)
+    if (m_line)
         emit();
 }
 
@@ -275,8 +287,8 @@ void CallTrace::emit()
         return;
     m_done = true;
     if (m_fault_taken)
-        m_line += " [fault]";
-    write_line(m_line);
+        *m_line += " [fault]";
+    write_line(*m_line);
 }
 
 ProgramCall::ProgramCall() : m_saved_depth(detail::call_depth) { detail::call_depth = 0; }
@@ -284,6 +296,11 @@ ProgramCall::~ProgramCall() { detail::call_depth = m_saved_depth; }
 
 void trace_note(const std::string& line) { write_line(line); }
 
-void set_trace_capture(std::vector<std::string>* lines) { trace().capture = lines; }
+void set_trace_capture(std::vector<std::string>* lines)
+{
+    Trace& s = trace();
+    s.capture = lines;
+    detail::tracing = s.to_file || lines;
+}
 
 }

@@ -173,25 +173,34 @@ private:
         return { x, y, x + w, y + h };
     }
 
-    // Rewrites some source pixels to the key, and some to the key with its unused bits
-    // flipped, which must still count as the key: pixel by pixel, or in runs as a sprite has
-    // them, long enough that whole vector steps are all key or all opaque.
+    // Rewrites some source pixels to the key, some to the key with its unused bits flipped,
+    // which must still count as the key, and some to the key with one colour bit flipped,
+    // which must not: pixel by pixel, or in runs as a sprite has them, long enough that whole
+    // vector steps are all key or all opaque.
     void seed_key(Format format)
     {
         const Canvas& src = source_for(*m_dst);
         uint32_t unused = format == Format::Rgb555 ? 0x8000 : format == Format::Xrgb8888 ? 0xFF000000 : 0;
+        uint32_t colour = px::color_mask(format);
         bool runs = pick(0, 1) == 1;
         int choice = 0, left = 0;
         for (int y = m_s.top; y < m_s.bottom; ++y) {
             for (int x = m_s.left; x < m_s.right; ++x) {
                 if (left-- <= 0) {
-                    choice = pick(0, 3);
+                    choice = pick(0, 4);
                     left = runs ? pick(0, 47) : 0;
                 }
                 if (choice == 0)
                     px::write_pixel(src, x, y, m_key);
                 else if (choice == 1)
                     px::write_pixel(src, x, y, m_key ^ unused);
+                else if (choice == 2) {
+                    int bit;
+                    do
+                        bit = pick(0, 31);
+                    while (!(colour >> bit & 1));
+                    px::write_pixel(src, x, y, m_key ^ (1u << bit));
+                }
             }
         }
     }
@@ -693,28 +702,37 @@ INSTANTIATE_TEST_SUITE_P(Pairs, FastConvert, testing::ValuesIn([] {
     return cases;
 }()), [](const auto& row) { return name_of(row.param); });
 
-// Long rows that lie back to back, as whole screens do, are filled and copied as one run.
+// Long rows that lie back to back, as whole screens do, are filled and copied as one run,
+// by the vector steps, streaming, or past a size by the C library.
 TEST_P(FastKernels, WholeCanvasRunsMatchScalar)
 {
     std::mt19937 rng(17);
     const px::KernelSet& oracle = px::scalar_kernels(GetParam().dst);
-    for (size_t threshold : { size_t(0), size_t(1) }) {
-        px::set_streaming_threshold(threshold);
+    struct Way {
+        const char* name;
+        size_t streaming, library;
+    };
+    for (const Way& way : { Way { "cached", 0, SIZE_MAX }, Way { "streaming", 1, SIZE_MAX }, Way { "by the library", 0, 1 } }) {
+        px::set_streaming_threshold(way.streaming);
+        px::set_library_threshold(way.library);
         for (int width : { 1, 31, 64, 333, 640 }) {
-            SCOPED_TRACE(std::to_string(width) + (threshold ? " streaming" : " cached"));
-            PixelMemory start(GetParam().dst, width, 7, rng), src(GetParam().dst, width, 7, rng);
-            start.canvas.pitch = px::aligned_pitch(width, GetParam().dst);
-            src.canvas.pitch = start.canvas.pitch;
-            Rect all = start.canvas.bounds();
-            PixelMemory expected = start, actual = start;
-            oracle.fill(expected.canvas, all, 0x12345678);
-            m_fast.fill(actual.canvas, all, 0x12345678);
-            EXPECT_EQ(actual.diff(expected), "");
-            oracle.copy(expected.canvas, 0, 0, src.canvas, all);
-            m_fast.copy(actual.canvas, 0, 0, src.canvas, all);
-            EXPECT_EQ(actual.diff(expected), "");
+            for (uint32_t colour : { 0x12345678u, 0u, 0xA5A5A5A5u }) {
+                SCOPED_TRACE(std::to_string(width) + " " + way.name + ", colour " + std::to_string(colour));
+                PixelMemory start(GetParam().dst, width, 7, rng), src(GetParam().dst, width, 7, rng);
+                start.canvas.pitch = px::aligned_pitch(width, GetParam().dst);
+                src.canvas.pitch = start.canvas.pitch;
+                Rect all = start.canvas.bounds();
+                PixelMemory expected = start, actual = start;
+                oracle.fill(expected.canvas, all, colour);
+                m_fast.fill(actual.canvas, all, colour);
+                EXPECT_EQ(actual.diff(expected), "");
+                oracle.copy(expected.canvas, 0, 0, src.canvas, all);
+                m_fast.copy(actual.canvas, 0, 0, src.canvas, all);
+                EXPECT_EQ(actual.diff(expected), "");
+            }
         }
     }
+    px::set_library_threshold(0);
 }
 
 }
@@ -727,6 +745,7 @@ TEST_P(FastKernels, LargeFillsAndCopiesMatchScalar)
     std::mt19937 rng(29);
     const px::KernelSet& oracle = px::scalar_kernels(GetParam().dst);
     px::set_streaming_threshold(size_t(1) << 30);
+    px::set_library_threshold(SIZE_MAX);
     for (bool whole : { true, false }) {
         SCOPED_TRACE(whole ? "whole canvas" : "rectangle");
         const int width = whole ? 2048 : 2101;
@@ -744,8 +763,8 @@ TEST_P(FastKernels, LargeFillsAndCopiesMatchScalar)
         m_fast.copy(actual.canvas, whole ? 0 : 1, 0, src.canvas, r);
         EXPECT_EQ(actual.diff(expected), "");
     }
+    px::set_library_threshold(0);
 }
-
 
 // One row of every length up to a few vectors of the widest set, at every start within a
 // vector: the first and last vector of a row are stored unaligned over the aligned steps,

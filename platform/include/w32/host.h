@@ -67,8 +67,18 @@ public:
     virtual void sleep_until(std::chrono::steady_clock::time_point when);
 };
 
-// The host of this process; a headless host until start-up installs another.
-Host& current();
+// The host of this process; a headless host until start-up installs another. Asked for on
+// every poll and present, so the usual case is kept in line.
+namespace detail {
+extern Host* the_host;
+Host& first_host();
+extern uint64_t frames;
+}
+inline Host& current()
+{
+    Host* h = detail::the_host;
+    return h ? *h : detail::first_host();
+}
 void install(std::unique_ptr<Host> host);
 std::unique_ptr<Host> make_headless(const std::string& script_path, std::string& error);
 // Null with `error` set when SDL cannot start video.
@@ -77,7 +87,11 @@ std::unique_ptr<Host> make_sdl(std::string& error);
 std::unique_ptr<Host> make_web(std::string& error);
 
 // Frames presented since start, counted by DirectDraw.
-uint64_t frames_presented();
-void count_frame();
+inline uint64_t frames_presented() { return detail::frames; }
+inline void count_frame()
+{
+    ++detail::frames;
+    current().frame_presented();
+}
 
 }
