@@ -546,6 +546,12 @@ private:
         return word;
     }
 
+    // Bits 1 to 64 of high:low, one funnel shift where the processor has it.
+    static HWY_INLINE uint64_t shift_in(uint64_t low, uint64_t high)
+    {
+        return uint64_t((static_cast<unsigned __int128>(high) << 64 | low) >> 1);
+    }
+
     static HWY_INLINE void store_opaque(D d, V v, uint64_t opaque, uint8_t* to)
     {
         Bits bits {};
@@ -579,12 +585,15 @@ private:
         const uint64_t p0 = pair_bits(d, hn::And(hn::Eq(a, k0), hn::Eq(a1, k1)));
         const uint64_t p1 = pair_bits(d, hn::And(hn::Eq(b, k1), hn::Eq(b1, k2)));
         const uint64_t p2 = pair_bits(d, hn::And(hn::Eq(c, k2), hn::Eq(c1, k0)));
-        const uint64_t t0 = p0 & (p0 >> 1 | p1 << 63) & s_starts;
-        const uint64_t t1 = p1 & (p1 >> 1) & s_starts >> 1;
-        const uint64_t t2 = p2 & (p2 >> 1) & s_starts >> 2;
-        store_opaque(d, a, ~(t0 * 7), to);
-        store_opaque(d, b, ~(t1 * 7 | (t0 >> 63) * 3), to + 64);
-        store_opaque(d, c, ~(t2 * 7 | t1 >> 62), to + 128);
+        // The opaque pixels' first bytes: a pair there or at the next byte fails.
+        const uint64_t q0 = s_starts & ~(p0 & shift_in(p0, p1));
+        const uint64_t q1 = s_starts >> 1 & ~(p1 & (p1 >> 1));
+        const uint64_t q2 = s_starts >> 2 & ~(p2 & (p2 >> 1));
+        // Spread to whole pixels, those at bit 63 of the first vector and 62 of the second
+        // ending in the next one.
+        store_opaque(d, a, q0 * 7, to);
+        store_opaque(d, b, q1 * 7 | (uint64_t(int64_t(q0) >> 63) & 3), to + 64);
+        store_opaque(d, c, q2 * 7 | q1 >> 62, to + 128);
     }
 
     alignas(64) uint8_t m_pattern[64 + 2];
