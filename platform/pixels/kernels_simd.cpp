@@ -11,6 +11,7 @@
 #include "pixels/isa.h"
 
 #include <algorithm>
+#include <climits>
 
 #if __has_include(<hwy/highway.h>)
 
@@ -639,8 +640,12 @@ void copy_keyed(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s, ui
     if constexpr (Bpp == 3 && PX_MASKED_STORES) {
 #if PX_MASKED_STORES
         const KeyedThree keyed(key);
-        for (int y = 0; y < s.height(); ++y)
-            keyed.row(to + y * dst.pitch, from + y * src.pitch, s.width());
+        // Rows back to back in both are keyed as one.
+        if (contiguous(dst, d) && contiguous(src, s) && s.height() <= INT_MAX / s.width())
+            keyed.row(to, from, s.width() * s.height());
+        else
+            for (int y = 0; y < s.height(); ++y)
+                keyed.row(to + y * dst.pitch, from + y * src.pitch, s.width());
 #endif
     } else {
         auto rows = [&](auto skip) {
