@@ -637,26 +637,29 @@ void copy_keyed(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s, ui
     key &= mask;
     uint8_t* to = address(dst, dx, dy);
     const uint8_t* from = address(src, s.left, s.top);
+    // Three-byte rows take the longest steps, so a row's end costs them the most: rows back
+    // to back in both canvases are keyed as one.
+    int width = s.width(), height = s.height();
+    if (Bpp == 3 && contiguous(dst, d) && contiguous(src, s) && height <= INT_MAX / width) {
+        width *= height;
+        height = 1;
+    }
     if constexpr (Bpp == 3 && PX_MASKED_STORES) {
 #if PX_MASKED_STORES
         const KeyedThree keyed(key);
-        // Rows back to back in both are keyed as one.
-        if (contiguous(dst, d) && contiguous(src, s) && s.height() <= INT_MAX / s.width())
-            keyed.row(to, from, s.width() * s.height());
-        else
-            for (int y = 0; y < s.height(); ++y)
-                keyed.row(to + y * dst.pitch, from + y * src.pitch, s.width());
+        for (int y = 0; y < height; ++y)
+            keyed.row(to + y * dst.pitch, from + y * src.pitch, width);
 #endif
     } else {
         auto rows = [&](auto skip) {
-            for (int y = 0; y < s.height(); ++y)
-                keyed_row<Bpp, skip()>(to + y * dst.pitch, from + y * src.pitch, s.width(), mask, key);
+            for (int y = 0; y < height; ++y)
+                keyed_row<Bpp, skip()>(to + y * dst.pitch, from + y * src.pitch, width, mask, key);
         };
         // Three-byte rows may skip the blend of a step where no pixel or every pixel matches,
         // the usual ones in a sprite. The branch waits for the step's source, though: where
         // that comes from memory, each wrong guess throws away the loads issued past it, so a
         // blit larger than the caches hold blends every step.
-        if (Bpp == 3 && detail::streaming(size_t(s.width()) * Bpp * size_t(s.height()), true))
+        if (Bpp == 3 && detail::streaming(size_t(width) * Bpp * size_t(height), true))
             rows(std::false_type());
         else
             rows(std::true_type());
