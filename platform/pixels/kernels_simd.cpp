@@ -538,7 +538,7 @@ private:
 
     static HWY_INLINE uint64_t pair_bits(D d, hn::Mask<D> m)
     {
-        Bits bits;
+        Bits bits {};
         hn::StoreMaskBits(d, m, bits.bytes);
         uint64_t word;
         std::memcpy(&word, bits.bytes, sizeof word);
