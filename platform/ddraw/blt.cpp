@@ -41,6 +41,26 @@ HRESULT Surface::check_source(const char* name, LPDIRECTDRAWSURFACE face, Surfac
     return DD_OK;
 }
 
+void swap_buffers(Buffer& a, Buffer& b) noexcept
+{
+    using std::swap;
+    swap(a.canvas, b.canvas);
+    a.memory.swap(b.memory);
+    swap(a.screen_view, b.screen_view);
+    Buffer::PendingFill& p = a.pending;
+    Buffer::PendingFill& q = b.pending;
+    swap(p.active, q.active);
+    swap(p.colour, q.colour);
+    swap(p.area, q.area);
+    swap(p.drawn, q.drawn);
+    swap(p.tracked, q.tracked);
+    p.blits.swap(q.blits);
+    p.written.swap(q.written);
+    swap(a.identity, b.identity);
+    swap(a.shown_writes, b.shown_writes);
+    swap(a.stamp, b.stamp);
+}
+
 void Surface::present()
 {
     rt::display().note_change();
@@ -117,7 +137,8 @@ HRESULT Surface::move_pixels(const BlitRequest& request)
     bool pending_source = src && src->m_buffer.pending.active;
     if (m_buffer.screen_view && visible()) {
         bool tracked = pending_source && src->m_buffer.pending.tracked && !stretched && !key && src != this;
-        if (tracked && repeats_shown(d, *src, s)) {
+        bool repeats = tracked && repeats_shown(d, *src, s);
+        if (repeats) {
             write_changes(d, *src, s);
         } else {
             move_parts(request, stretched, pending_source);
@@ -126,7 +147,7 @@ HRESULT Surface::move_pixels(const BlitRequest& request)
         // Other surfaces on the same screen must not trust what they remember of it.
         rt::display().note_foreign_write();
         if (tracked)
-            remember_shown(d, *src, s);
+            remember_shown(d, *src, s, repeats);
         return DD_OK;
     }
     move_parts(request, stretched, pending_source);
@@ -333,13 +354,13 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE target_face, DWORD flags)
     for (Surface* back : m_back_buffers)
         back->before_change();
     if (target) {
-        std::swap(m_buffer, target->m_buffer);
+        swap_buffers(m_buffer, target->m_buffer);
     } else {
         // The front takes the first back buffer's memory, each takes the next one's, and the
         // last takes what was shown.
         Surface* previous = this;
         for (Surface* back : m_back_buffers) {
-            std::swap(previous->m_buffer, back->m_buffer);
+            swap_buffers(previous->m_buffer, back->m_buffer);
             previous = back;
         }
     }
@@ -363,7 +384,7 @@ void Surface::turn_to_screen()
     for (size_t turn = 0; turn <= m_back_buffers.size() && !m_buffer.screen_view; ++turn) {
         Surface* previous = this;
         for (Surface* back : m_back_buffers) {
-            std::swap(previous->m_buffer, back->m_buffer);
+            swap_buffers(previous->m_buffer, back->m_buffer);
             previous = back;
         }
     }

@@ -231,6 +231,9 @@ struct Buffer {
     // over the process, so buffers that trade places on a flip are not mistaken for another.
     uint64_t stamp = 0;
 };
+// Every flip trades buffers: member by member, the lists change hands without being moved
+// out and back. A member added to Buffer is traded there too.
+void swap_buffers(Buffer& a, Buffer& b) noexcept;
 uint64_t new_stamp();
 
 // A description keeps at most this many blits; a frame with more is drawn as it comes.
@@ -374,7 +377,7 @@ private:
     // last one (same source, rectangles, clip, fill, and no one else wrote the screen), only
     // where the blits drawn then and now differ is written.
     bool repeats_shown(const RECT& d, const Surface& src, const RECT& s) const;
-    void remember_shown(const RECT& d, const Surface& src, const RECT& s);
+    void remember_shown(const RECT& d, const Surface& src, const RECT& s, bool repeated);
     void write_changes(const RECT& d, const Surface& src, const RECT& s);
 
     // Blits kept as calls over a tracked fill (pending_fill.cpp too).

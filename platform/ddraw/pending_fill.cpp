@@ -469,18 +469,21 @@ bool Surface::repeats_shown(const RECT& d, const Surface& src, const RECT& s) co
     return true;
 }
 
-void Surface::remember_shown(const RECT& d, const Surface& src, const RECT& s)
+void Surface::remember_shown(const RECT& d, const Surface& src, const RECT& s, bool repeated)
 {
     const Buffer::PendingFill& p = src.m_buffer.pending;
     m_shown.valid = true;
     m_shown.foreign_writes = rt::display().foreign_writes();
+    m_shown.blits = p.blits;
+    // A present that repeated the last one found all else as it was.
+    if (repeated)
+        return;
     m_shown.source = &src;
     m_shown.source_stamp = src.m_buffer.stamp;
     m_shown.dest = d;
     m_shown.source_rect = s;
     m_shown.colour = p.colour;
     m_shown.area = p.area;
-    m_shown.blits = p.blits;
     m_shown.clip = m_clip; // keeps its capacity: no allocation once the clip list has settled
 }
 

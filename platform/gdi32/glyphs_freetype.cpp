@@ -5,6 +5,7 @@
 #include "gdi32/glyph_source.h"
 
 #include "runtime/rt.h"
+#include "runtime/shared_library.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -13,12 +14,99 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace gdi {
 
 namespace {
+
+// FreeType opens on the first face the glyph table lacks, fontconfig only when DejaVu Sans
+// is not there: a program that draws the table's sizes alone never loads either.
+struct FreeTypeCalls {
+    decltype(&::FT_Init_FreeType) FT_Init_FreeType;
+    decltype(&::FT_New_Face) FT_New_Face;
+    decltype(&::FT_Done_Face) FT_Done_Face;
+    decltype(&::FT_Select_Charmap) FT_Select_Charmap;
+    decltype(&::FT_Set_Pixel_Sizes) FT_Set_Pixel_Sizes;
+    decltype(&::FT_Get_Sfnt_Table) FT_Get_Sfnt_Table;
+    decltype(&::FT_Get_Char_Index) FT_Get_Char_Index;
+    decltype(&::FT_Load_Glyph) FT_Load_Glyph;
+    decltype(&::FT_Render_Glyph) FT_Render_Glyph;
+};
+
+struct FontconfigCalls {
+    decltype(&::FcInit) FcInit;
+    decltype(&::FcFini) FcFini;
+    decltype(&::FcPatternCreate) FcPatternCreate;
+    decltype(&::FcPatternDestroy) FcPatternDestroy;
+    decltype(&::FcPatternAddString) FcPatternAddString;
+    decltype(&::FcPatternAddInteger) FcPatternAddInteger;
+    decltype(&::FcPatternAddBool) FcPatternAddBool;
+    decltype(&::FcPatternGetString) FcPatternGetString;
+    decltype(&::FcPatternGetInteger) FcPatternGetInteger;
+    decltype(&::FcConfigSubstitute) FcConfigSubstitute;
+    decltype(&::FcDefaultSubstitute) FcDefaultSubstitute;
+    decltype(&::FcFontMatch) FcFontMatch;
+};
+
+// Without the library text keeps its cells and has no glyphs, as without a font; said once.
+void tell_unloaded(const std::string& error)
+{
+    std::fprintf(stderr, "w32: text is drawn without glyphs: %s\n", error.c_str());
+}
+
+const FreeTypeCalls* freetype()
+{
+    static const FreeTypeCalls* s_calls = []() -> const FreeTypeCalls* {
+        static FreeTypeCalls calls {};
+        std::string error;
+        void* lib = rt::open_shared_library(W32_FREETYPE_SONAME, error);
+        bool found = rt::resolve(lib, "FT_Init_FreeType", calls.FT_Init_FreeType, error)
+            && rt::resolve(lib, "FT_New_Face", calls.FT_New_Face, error)
+            && rt::resolve(lib, "FT_Done_Face", calls.FT_Done_Face, error)
+            && rt::resolve(lib, "FT_Select_Charmap", calls.FT_Select_Charmap, error)
+            && rt::resolve(lib, "FT_Set_Pixel_Sizes", calls.FT_Set_Pixel_Sizes, error)
+            && rt::resolve(lib, "FT_Get_Sfnt_Table", calls.FT_Get_Sfnt_Table, error)
+            && rt::resolve(lib, "FT_Get_Char_Index", calls.FT_Get_Char_Index, error)
+            && rt::resolve(lib, "FT_Load_Glyph", calls.FT_Load_Glyph, error)
+            && rt::resolve(lib, "FT_Render_Glyph", calls.FT_Render_Glyph, error);
+        if (!found) {
+            tell_unloaded(error);
+            return nullptr;
+        }
+        return &calls;
+    }();
+    return s_calls;
+}
+
+const FontconfigCalls* fontconfig()
+{
+    static const FontconfigCalls* s_calls = []() -> const FontconfigCalls* {
+        static FontconfigCalls calls {};
+        std::string error;
+        void* lib = rt::open_shared_library(W32_FONTCONFIG_SONAME, error);
+        bool found = rt::resolve(lib, "FcInit", calls.FcInit, error)
+            && rt::resolve(lib, "FcFini", calls.FcFini, error)
+            && rt::resolve(lib, "FcPatternCreate", calls.FcPatternCreate, error)
+            && rt::resolve(lib, "FcPatternDestroy", calls.FcPatternDestroy, error)
+            && rt::resolve(lib, "FcPatternAddString", calls.FcPatternAddString, error)
+            && rt::resolve(lib, "FcPatternAddInteger", calls.FcPatternAddInteger, error)
+            && rt::resolve(lib, "FcPatternAddBool", calls.FcPatternAddBool, error)
+            && rt::resolve(lib, "FcPatternGetString", calls.FcPatternGetString, error)
+            && rt::resolve(lib, "FcPatternGetInteger", calls.FcPatternGetInteger, error)
+            && rt::resolve(lib, "FcConfigSubstitute", calls.FcConfigSubstitute, error)
+            && rt::resolve(lib, "FcDefaultSubstitute", calls.FcDefaultSubstitute, error)
+            && rt::resolve(lib, "FcFontMatch", calls.FcFontMatch, error);
+        if (!found) {
+            std::fprintf(stderr, "w32: no sans font is looked up: %s\n", error.c_str());
+            return nullptr;
+        }
+        return &calls;
+    }();
+    return s_calls;
+}
 
 // Beyond this the glyph bitmaps would cost memory for nothing a dialog ever shows.
 constexpr int max_em_pixels = 400;
@@ -51,7 +139,7 @@ FT_Library library()
     // Kept for the life of the process, as the faces made from it are.
     static FT_Library s_library = [] {
         FT_Library lib = nullptr;
-        if (FT_Init_FreeType(&lib) != 0)
+        if (!freetype() || freetype()->FT_Init_FreeType(&lib) != 0)
             return FT_Library(nullptr);
         return lib;
     }();
@@ -62,8 +150,8 @@ DesignMetrics design_of(FT_Face face)
 {
     DesignMetrics d { face->units_per_EM, face->ascender, -face->descender, 0 };
     int64_t hhea_cell = d.ascent + d.descent;
-    auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-    auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    auto* hhea = static_cast<const TT_HoriHeader*>(freetype()->FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    auto* os2 = static_cast<const TT_OS2*>(freetype()->FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     // Windows sizes the cell by the OS/2 Windows metrics, which are meant to enclose every
     // glyph; the typographic line gap counts only where it exceeds what they already add.
     if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
@@ -133,12 +221,12 @@ void embolden(Glyph& g)
 Glyph render_glyph(FT_Face face, unsigned char c, bool synthetic_bold)
 {
     Glyph g;
-    FT_UInt index = FT_Get_Char_Index(face, rt::cp1252_to_unicode(c));
+    FT_UInt index = freetype()->FT_Get_Char_Index(face, rt::cp1252_to_unicode(c));
     // Hinted for one bit per pixel: stems snap to whole pixels, as system text does.
-    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0)
+    if (freetype()->FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0)
         return g;
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && freetype()->FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
         return g;
     g.advance = int((slot->advance.x + 32) >> 6);
     g.left = slot->bitmap_left;
@@ -153,14 +241,14 @@ FT_Face open_font(const std::string& path, int index)
 {
     FT_Library lib = library();
     FT_Face face = nullptr;
-    if (!lib || path.empty() || FT_New_Face(lib, path.c_str(), index, &face) != 0)
+    if (!lib || path.empty() || freetype()->FT_New_Face(lib, path.c_str(), index, &face) != 0)
         return nullptr;
     // Only outlines can be sized to what is asked; a bitmap font would be scaled badly.
     if (!FT_IS_SCALABLE(face)) {
-        FT_Done_Face(face);
+        freetype()->FT_Done_Face(face);
         return nullptr;
     }
-    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+    freetype()->FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     return face;
 }
 
@@ -169,30 +257,30 @@ struct FontFile {
     int index = 0;
 };
 
-FontFile match_sans(bool bold)
+FontFile match_sans(const FontconfigCalls& fc, bool bold)
 {
     FontFile file;
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = fc.FcPatternCreate();
     if (!pattern)
         return file;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    fc.FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    fc.FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    fc.FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    fc.FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    fc.FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    fc.FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = fc.FcFontMatch(nullptr, pattern, &result);
     if (match) {
         FcChar8* name = nullptr;
         int index = 0;
-        if (FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch && name)
+        if (fc.FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch && name)
             file.path = reinterpret_cast<const char*>(name);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
+        if (fc.FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
             file.index = index;
-        FcPatternDestroy(match);
+        fc.FcPatternDestroy(match);
     }
-    FcPatternDestroy(pattern);
+    fc.FcPatternDestroy(pattern);
     return file;
 }
 
@@ -207,7 +295,7 @@ FontFile usable(FontFile file, bool bold)
     };
     for (const FontFile& candidate : candidates) {
         if (FT_Face probe = open_font(candidate.path, candidate.index)) {
-            FT_Done_Face(probe);
+            freetype()->FT_Done_Face(probe);
             return candidate;
         }
     }
@@ -218,7 +306,7 @@ bool loadable(const FontFile& file)
 {
     FT_Face probe = open_font(file.path, file.index);
     if (probe)
-        FT_Done_Face(probe);
+        freetype()->FT_Done_Face(probe);
     return probe != nullptr;
 }
 
@@ -235,9 +323,9 @@ FontFile sans_font(bool bold)
         if (loadable(known[0]))
             return std::array<FontFile, 2> { known[0], loadable(known[1]) ? known[1] : known[0] };
         std::array<FontFile, 2> files;
-        if (FcInit()) {
-            files = { match_sans(false), match_sans(true) };
-            FcFini();
+        if (const FontconfigCalls* fc = fontconfig(); fc && fc->FcInit()) {
+            files = { match_sans(*fc, false), match_sans(*fc, true) };
+            fc->FcFini();
         }
         return std::array<FontFile, 2> { usable(files[0], false), usable(files[1], true) };
     }();
@@ -281,8 +369,8 @@ std::unique_ptr<RenderedFace> render_with_freetype(const char* path, int pixel_h
     m.external_leading = clamp_int(scale(design.line_gap, em, design.units_per_em));
     m.weight = weight;
 
-    if (face && FT_Set_Pixel_Sizes(face, 0, FT_UInt(em)) != 0) {
-        FT_Done_Face(face);
+    if (face && freetype()->FT_Set_Pixel_Sizes(face, 0, FT_UInt(em)) != 0) {
+        freetype()->FT_Done_Face(face);
         face = nullptr;
     }
     if (!face) {
@@ -292,12 +380,12 @@ std::unique_ptr<RenderedFace> render_with_freetype(const char* path, int pixel_h
         return out;
     }
     bool designed_bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
-    auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    auto* os2 = static_cast<const TT_OS2*>(freetype()->FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && os2->usWeightClass >= 600)
         designed_bold = true;
     for (int c = 0; c < 256; ++c)
         out->glyphs[size_t(c)] = render_glyph(face, static_cast<unsigned char>(c), bold && !designed_bold);
-    FT_Done_Face(face);
+    freetype()->FT_Done_Face(face);
     out->has_font = true;
 
     int letters_width = 0;

@@ -220,6 +220,10 @@ inline void index_table(uint32_t (&table)[256], Format dst, const Canvas& dst_ca
 // brings as many bytes through the caches as it writes, so it streams from half the size.
 bool streaming(size_t bytes_written, bool reads = false);
 
+// Whether a whole block of this many bytes that stays in the caches is better left to the C
+// library's memset or memcpy, which pick per processor how to move it.
+bool by_library(size_t bytes);
+
 inline uint8_t* align_up(uint8_t* p, size_t alignment)
 {
     uintptr_t a = (reinterpret_cast<uintptr_t>(p) + alignment - 1) & ~uintptr_t(alignment - 1);

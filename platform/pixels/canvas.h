@@ -2,6 +2,7 @@
 // the screen are all canvases, and the kernels take canvases and rectangles and nothing else.
 #pragma once
 
+#include <utility>
 #include <cstddef>
 #include <cstdint>
 
@@ -88,6 +89,13 @@ public:
     // memory is not there.
     bool allocate(size_t bytes);
     void release();
+    // Trades every member (a member added here is traded too).
+    void swap(ZeroedBytes& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_mapped, other.m_mapped);
+    }
     uint8_t* data() const { return m_data; }
     size_t size() const { return m_size; }
 

@@ -44,6 +44,11 @@ bool select_isa(const std::string& name, std::string& error);
 void set_streaming_threshold(size_t bytes);
 size_t streaming_threshold();
 
+// Whole blocks (rows back to back) of at least this many bytes that do not stream are filled
+// with one byte or copied by the C library (see detail::by_library). The default is half of
+// a core's second-level cache; tests lower it to reach that path. Zero restores the default.
+void set_library_threshold(size_t bytes);
+
 // One write cut into several kernel calls (a copy split around a clip list or around what a
 // pending fill left real) chooses its stores by its whole size: while a WholeWrite lives,
 // every call counts as writing at least `bytes`. Scopes nest; the inner one is restored.

@@ -7,7 +7,9 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <unistd.h>
@@ -70,15 +72,16 @@ KernelSet make_scalar_set(Format f)
 }
 
 
-// The size of the last-level cache one core shares, or 0. The kernel's own description comes
-// first: the C library may report the sum over every cache of a many-cached package, where a
-// core only ever fills its own.
-size_t last_level_cache()
+// The size of a core's data cache of this level, or with level 0 of the last level, the
+// largest; 0 where it cannot be told. The kernel's own description comes first: the C library
+// may report the sum over every cache of a many-cached package, where a core only ever fills
+// its own.
+size_t cache_size(int level)
 {
     size_t largest = 0;
     for (int index = 0; index < 8; ++index) {
-        std::string path = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/size";
-        FILE* file = std::fopen(path.c_str(), "r");
+        std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/";
+        FILE* file = std::fopen((dir + "size").c_str(), "r");
         if (!file)
             break;
         unsigned long value = 0;
@@ -88,13 +91,29 @@ size_t last_level_cache()
         if (read < 1)
             continue;
         size_t bytes = unit == 'K' ? value << 10 : unit == 'M' ? value << 20 : value;
+        if (level) {
+            int its_level = 0;
+            char type[16] = {};
+            if (FILE* f = std::fopen((dir + "level").c_str(), "r")) {
+                if (std::fscanf(f, "%d", &its_level) != 1)
+                    its_level = 0;
+                std::fclose(f);
+            }
+            if (FILE* f = std::fopen((dir + "type").c_str(), "r")) {
+                if (std::fscanf(f, "%15s", type) != 1)
+                    type[0] = 0;
+                std::fclose(f);
+            }
+            if (its_level != level || std::strcmp(type, "Instruction") == 0)
+                continue;
+        }
         largest = bytes > largest ? bytes : largest;
     }
     if (largest)
         return largest;
 #ifdef _SC_LEVEL3_CACHE_SIZE
-    long cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
-    if (cache <= 0)
+    long cache = level == 2 ? sysconf(_SC_LEVEL2_CACHE_SIZE) : sysconf(_SC_LEVEL3_CACHE_SIZE);
+    if (cache <= 0 && level == 0)
         cache = sysconf(_SC_LEVEL2_CACHE_SIZE);
     if (cache > 0)
         return size_t(cache);
@@ -104,7 +123,7 @@ size_t last_level_cache()
 
 size_t default_streaming_threshold()
 {
-    size_t cache = last_level_cache();
+    size_t cache = cache_size(0);
     // A frame's working set is about twice its largest buffer (the back buffer and the
     // surface it is presented on), and the cache also holds the program, the sprites and, on
     // a shared machine, other people's work: buffers above a quarter of it stream.
@@ -112,6 +131,17 @@ size_t default_streaming_threshold()
 }
 
 size_t s_streaming_threshold = 0;
+
+size_t default_library_threshold()
+{
+    // Past about half of a core's own cache, the C library's string instructions, which move
+    // whole lines at a time on processors that have them, beat vector steps; below it the
+    // vector steps win. Without a second-level cache to go by, never.
+    size_t cache = cache_size(2);
+    return cache ? cache / 2 : SIZE_MAX;
+}
+
+size_t s_library_threshold = 0;
 
 std::array<KernelSet, 5>& scalar_table()
 {
@@ -207,6 +237,18 @@ size_t s_whole_write = 0;
 
 WholeWrite::WholeWrite(size_t bytes) : m_outer(s_whole_write) { s_whole_write = bytes; }
 WholeWrite::~WholeWrite() { s_whole_write = m_outer; }
+
+void set_library_threshold(size_t bytes)
+{
+    s_library_threshold = bytes ? bytes : default_library_threshold();
+}
+
+bool detail::by_library(size_t bytes)
+{
+    if (!s_library_threshold)
+        s_library_threshold = default_library_threshold();
+    return bytes >= s_library_threshold;
+}
 
 bool detail::streaming(size_t bytes_written, bool reads)
 {

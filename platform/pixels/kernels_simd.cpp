@@ -147,6 +147,15 @@ void fill_row(uint8_t* p, size_t n, const Pattern& pattern)
     }
 }
 
+// A fill whose pixels are one byte repeated.
+bool uniform(uint32_t raw, int bpp)
+{
+    for (int i = 1; i < bpp; ++i)
+        if (uint8_t(raw >> (8 * i)) != uint8_t(raw))
+            return false;
+    return true;
+}
+
 template <int Bpp, bool Stream>
 void fill_rows(uint8_t* first, ptrdiff_t pitch, int rows, size_t row_bytes, const Pattern& pattern)
 {
@@ -169,7 +178,12 @@ void fill(const Canvas& dst, Rect r, uint32_t raw)
         rows = 1;
     }
     uint8_t* first = address(dst, r.left, r.top);
-    if (detail::streaming(row_bytes * size_t(rows)))
+    bool stream = detail::streaming(row_bytes * size_t(rows));
+    if (rows == 1 && !stream && uniform(raw, Bpp) && detail::by_library(row_bytes)) {
+        std::memset(first, int(raw & 0xFF), row_bytes);
+        return;
+    }
+    if (stream)
         fill_rows<Bpp, true>(first, dst.pitch, rows, row_bytes, pattern);
     else
         fill_rows<Bpp, false>(first, dst.pitch, rows, row_bytes, pattern);
@@ -260,7 +274,12 @@ void copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s)
     }
     uint8_t* to = address(dst, dx, dy);
     const uint8_t* from = address(src, s.left, s.top);
-    if (detail::streaming(row_bytes * size_t(rows), true))
+    bool stream = detail::streaming(row_bytes * size_t(rows), true);
+    if (rows == 1 && !stream && detail::by_library(row_bytes)) {
+        std::memcpy(to, from, row_bytes);
+        return;
+    }
+    if (stream)
         copy_rows<true>(to, dst.pitch, from, src.pitch, rows, row_bytes);
     else
         copy_rows<false>(to, dst.pitch, from, src.pitch, rows, row_bytes);

@@ -289,6 +289,8 @@ bool admits(HWND filter, HWND target)
 
 bool take_from(std::deque<MSG>& list, MSG& msg, HWND hwnd, UINT first, UINT last, bool remove)
 {
+    if (list.empty()) // as the queue mostly is, on every frame's poll
+        return false;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (!in_range(it->message, first, last) || !for_window(*it, hwnd))
             continue;

@@ -72,11 +72,11 @@ uint64_t next_deadline_after(uint64_t now)
 
 bool take_timer_message(MSG& msg, HWND filter, bool remove, bool (*admits)(HWND filter, HWND target))
 {
-    forget_dead_windows();
     // Every poll of the queue comes here; without timers it needs no clock, which a real-time
     // host may find dear to read.
     if (timers().list.empty())
         return false;
+    forget_dead_windows();
     uint64_t now = rt::now_ms();
     Timer* earliest = nullptr;
     for (Timer& t : timers().list)

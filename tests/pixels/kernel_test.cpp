@@ -699,28 +699,37 @@ INSTANTIATE_TEST_SUITE_P(Pairs, FastConvert, testing::ValuesIn([] {
     return cases;
 }()), [](const auto& row) { return name_of(row.param); });
 
-// Long rows that lie back to back, as whole screens do, are filled and copied as one run.
+// Long rows that lie back to back, as whole screens do, are filled and copied as one run,
+// by the vector steps, streaming, or past a size by the C library.
 TEST_P(FastKernels, WholeCanvasRunsMatchScalar)
 {
     std::mt19937 rng(17);
     const px::KernelSet& oracle = px::scalar_kernels(GetParam().dst);
-    for (size_t threshold : { size_t(0), size_t(1) }) {
-        px::set_streaming_threshold(threshold);
+    struct Way {
+        const char* name;
+        size_t streaming, library;
+    };
+    for (const Way& way : { Way { "cached", 0, SIZE_MAX }, Way { "streaming", 1, SIZE_MAX }, Way { "by the library", 0, 1 } }) {
+        px::set_streaming_threshold(way.streaming);
+        px::set_library_threshold(way.library);
         for (int width : { 1, 31, 64, 333, 640 }) {
-            SCOPED_TRACE(std::to_string(width) + (threshold ? " streaming" : " cached"));
-            PixelMemory start(GetParam().dst, width, 7, rng), src(GetParam().dst, width, 7, rng);
-            start.canvas.pitch = px::aligned_pitch(width, GetParam().dst);
-            src.canvas.pitch = start.canvas.pitch;
-            Rect all = start.canvas.bounds();
-            PixelMemory expected = start, actual = start;
-            oracle.fill(expected.canvas, all, 0x12345678);
-            m_fast.fill(actual.canvas, all, 0x12345678);
-            EXPECT_EQ(actual.diff(expected), "");
-            oracle.copy(expected.canvas, 0, 0, src.canvas, all);
-            m_fast.copy(actual.canvas, 0, 0, src.canvas, all);
-            EXPECT_EQ(actual.diff(expected), "");
+            for (uint32_t colour : { 0x12345678u, 0u, 0xA5A5A5A5u }) {
+                SCOPED_TRACE(std::to_string(width) + " " + way.name + ", colour " + std::to_string(colour));
+                PixelMemory start(GetParam().dst, width, 7, rng), src(GetParam().dst, width, 7, rng);
+                start.canvas.pitch = px::aligned_pitch(width, GetParam().dst);
+                src.canvas.pitch = start.canvas.pitch;
+                Rect all = start.canvas.bounds();
+                PixelMemory expected = start, actual = start;
+                oracle.fill(expected.canvas, all, colour);
+                m_fast.fill(actual.canvas, all, colour);
+                EXPECT_EQ(actual.diff(expected), "");
+                oracle.copy(expected.canvas, 0, 0, src.canvas, all);
+                m_fast.copy(actual.canvas, 0, 0, src.canvas, all);
+                EXPECT_EQ(actual.diff(expected), "");
+            }
         }
     }
+    px::set_library_threshold(0);
 }
 
 }
