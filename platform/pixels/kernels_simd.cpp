@@ -11,6 +11,7 @@
 #include "pixels/isa.h"
 
 #include <algorithm>
+#include <climits>
 
 #if __has_include(<hwy/highway.h>)
 
@@ -574,46 +575,120 @@ int keyed_row_three_wide(uint8_t* to, const uint8_t* from, int width, uint32_t k
 #endif
 
 #else
-// Keyed rows of three-byte pixels, as many whole pixels a step as a vector of up to 64 bytes
-// holds (5, 10 or 21). Every byte is held against the key's byte at its place in a pixel; the
-// verdicts, one bit a byte, are joined into whole pixels in a 64-bit word, and the opaque
-// pixels' bytes are stored through that mask. The last one or two bytes a vector loads
-// beyond its whole pixels are never stored from it, so a step writes only its own pixels.
-template <bool Skip>
-int keyed_row_three_masked(uint8_t* to, const uint8_t* from, int width, uint32_t key)
-{
-    const hn::CappedTag<uint8_t, 64> d;
-    const int lanes = int(hn::Lanes(d));
-    const int pixels = lanes / 3, bytes = 3 * pixels;
-    alignas(64) uint8_t pattern[64 + 2];
-    for (int i = 0; i < lanes; ++i)
-        pattern[i] = uint8_t(key >> (8 * (i % 3)));
-    const auto vkey = hn::Load(d, pattern);
-    uint64_t starts = 0; // a bit at each pixel's first byte
-    for (int i = 0; i < bytes; i += 3)
-        starts |= uint64_t(1) << i;
-    const uint64_t own = bytes == 64 ? ~uint64_t(0) : (uint64_t(1) << bytes) - 1;
+// Keyed rows of three-byte pixels through stores under a mask. Every byte is held against the
+// key's byte at its place in a pixel; the verdicts, one bit a byte, are joined into whole
+// pixels in 64-bit words, and the opaque pixels' bytes are stored through that mask. A store
+// under a mask leaves the keyed pixels alone whether a step has any or not, so no step skips.
+class KeyedThree {
+public:
+    explicit KeyedThree(uint32_t key)
+    {
+        for (size_t i = 0; i < sizeof m_pattern; ++i)
+            m_pattern[i] = uint8_t(key >> (8 * (i % 3)));
+    }
+
+    HWY_NOINLINE void row(uint8_t* to, const uint8_t* from, int width) const
+    {
+        const D d;
+        const int lanes = int(hn::Lanes(d)), pixels = lanes / 3;
+        const auto k0 = hn::Load(d, m_pattern);
+        int x = 0;
+        // Vectors of 64 bytes take steps of 64 pixels, three vectors stored on the
+        // destination's vector boundaries, so no store writes into two cache lines; the
+        // pixels up to the first boundary (3 x 43 = 129: pixel 43 n past one boundary is n
+        // bytes past another) take shorter steps.
+        const int head = int((uintptr_t(0) - reinterpret_cast<uintptr_t>(to)) * 43 % 64);
+        if (lanes == 64 && width - head >= 64) {
+            for (; x < head; x += pixels)
+                part(d, k0, to + ptrdiff_t(x) * 3, from + ptrdiff_t(x) * 3, std::min(pixels, head - x));
+            x = head;
+            const auto k1 = hn::LoadU(d, m_pattern + 1), k2 = hn::LoadU(d, m_pattern + 2);
+            uint8_t* t = to + ptrdiff_t(x) * 3;
+            const uint8_t* s = from + ptrdiff_t(x) * 3;
+            for (uint8_t* end = t + (width - x) / 64 * 192; t != end; t += 192, s += 192)
+                whole(d, k0, k1, k2, t, s);
+            x += (width - x) / 64 * 64;
+        }
+        for (; x < width; x += pixels)
+            part(d, k0, to + ptrdiff_t(x) * 3, from + ptrdiff_t(x) * 3, std::min(pixels, width - x));
+    }
+
+private:
+    using D = hn::CappedTag<uint8_t, 64>;
+    using V = hn::Vec<D>;
+
+    // A bit at each pixel's first byte, from the first byte of a vector.
+    static constexpr uint64_t s_starts = 0x9249249249249249ull;
+
     // Mask bits go through a buffer as wide as the widest vector's: with a capped tag, a set
     // whose vectors are longer than the cap may read and write the bits of every lane.
-    alignas(8) uint8_t bits[HWY_MAX_BYTES / 8 > 8 ? HWY_MAX_BYTES / 8 : 8] = {};
-    int x = 0;
-    // A step reads `lanes` bytes: the row must hold them.
-    for (; 3 * (x + pixels) + (lanes - bytes) <= 3 * width; x += pixels) {
-        const uint8_t* s = from + ptrdiff_t(x) * 3;
-        uint8_t* t = to + ptrdiff_t(x) * 3;
-        const auto v = hn::LoadU(d, s);
-        hn::StoreMaskBits(d, hn::Eq(v, vkey), bits);
-        uint64_t same;
-        std::memcpy(&same, bits, sizeof same);
-        const uint64_t keyed = same & (same >> 1) & (same >> 2) & starts;
-        const uint64_t opaque = ~(keyed | keyed << 1 | keyed << 2) & own;
-        if (Skip && opaque == 0)
-            continue;
-        std::memcpy(bits, &opaque, sizeof opaque);
-        hn::BlendedStore(v, hn::LoadMaskBits(d, bits), d, t);
+    struct Bits {
+        alignas(8) uint8_t bytes[HWY_MAX_BYTES / 8 > 8 ? HWY_MAX_BYTES / 8 : 8];
+    };
+
+    static HWY_INLINE uint64_t pair_bits(D d, hn::Mask<D> m)
+    {
+        Bits bits {};
+        hn::StoreMaskBits(d, m, bits.bytes);
+        uint64_t word;
+        std::memcpy(&word, bits.bytes, sizeof word);
+        // Held in a register from here: compilers otherwise move the mask again for each use.
+        asm("" : "+r"(word));
+        return word;
     }
-    return x;
-}
+
+    // Bits 1 to 64 of high:low, one funnel shift where the processor has it.
+    static HWY_INLINE uint64_t shift_in(uint64_t low, uint64_t high)
+    {
+        return uint64_t((static_cast<unsigned __int128>(high) << 64 | low) >> 1);
+    }
+
+    static HWY_INLINE void store_opaque(D d, V v, uint64_t opaque, uint8_t* to)
+    {
+        Bits bits {};
+        std::memcpy(bits.bytes, &opaque, sizeof opaque);
+        hn::BlendedStore(v, hn::LoadMaskBits(d, bits.bytes), d, to);
+    }
+
+    // The first n pixels, no more than a vector holds whole, read and written under a mask: a
+    // step writes only its own pixels, and reads none past the row.
+    static HWY_INLINE void part(D d, V key, uint8_t* to, const uint8_t* from, int n)
+    {
+        const size_t bytes = size_t(3 * n);
+        const auto v = hn::MaskedLoad(hn::FirstN(d, bytes), d, from);
+        const uint64_t same = pair_bits(d, hn::Eq(v, key));
+        const uint64_t keyed = same & (same >> 1) & (same >> 2) & s_starts;
+        // Bits at least three apart: times seven sets each one's next two as well.
+        store_opaque(d, v, ~(keyed * 7) & ((uint64_t(1) << bytes) - 1), to);
+    }
+
+    // 64 pixels in three vectors, which start at bytes 0, 1 and 2 of a pixel. Each is also
+    // read from one byte on, so that a byte's verdict and its next one's are joined by a
+    // compare each, not by shifts of words; the last such read, one byte past the step,
+    // leaves that byte out. A pixel that crosses from one vector to the next takes its last
+    // verdict from the next one's first bit.
+    static HWY_INLINE void whole(D d, V k0, V k1, V k2, uint8_t* to, const uint8_t* from)
+    {
+        const auto a = hn::LoadU(d, from), b = hn::LoadU(d, from + 64), c = hn::LoadU(d, from + 128);
+        const auto a1 = hn::LoadU(d, from + 1), b1 = hn::LoadU(d, from + 65);
+        const auto c1 = hn::MaskedLoad(hn::FirstN(d, 63), d, from + 129);
+        // Bit i: bytes i and i + 1 hold the key's.
+        const uint64_t p0 = pair_bits(d, hn::And(hn::Eq(a, k0), hn::Eq(a1, k1)));
+        const uint64_t p1 = pair_bits(d, hn::And(hn::Eq(b, k1), hn::Eq(b1, k2)));
+        const uint64_t p2 = pair_bits(d, hn::And(hn::Eq(c, k2), hn::Eq(c1, k0)));
+        // The opaque pixels' first bytes: a pair there or at the next byte fails.
+        const uint64_t q0 = s_starts & ~(p0 & shift_in(p0, p1));
+        const uint64_t q1 = s_starts >> 1 & ~(p1 & (p1 >> 1));
+        const uint64_t q2 = s_starts >> 2 & ~(p2 & (p2 >> 1));
+        // Spread to whole pixels, those at bit 63 of the first vector and 62 of the second
+        // ending in the next one.
+        store_opaque(d, a, q0 * 7, to);
+        store_opaque(d, b, q1 * 7 | (uint64_t(int64_t(q0) >> 63) & 3), to + 64);
+        store_opaque(d, c, q2 * 7 | q1 >> 62, to + 128);
+    }
+
+    alignas(64) uint8_t m_pattern[64 + 2];
+};
 
 #endif
 
@@ -622,12 +697,12 @@ void keyed_row(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint3
 {
     int x;
     if constexpr (Bpp == 3) {
-#if PX_MASKED_STORES
-        x = keyed_row_three_masked<Skip>(to, from, width, key);
-#elif HWY_TARGET == HWY_AVX2
+        // Sets with stores under a mask key whole three-byte rows (copy_keyed).
+        static_assert(Bpp != 3 || !PX_MASKED_STORES);
+#if HWY_TARGET == HWY_AVX2
         x = keyed_row_three_wide<Skip>(to, from, width, key);
         (void)mask;
-#else
+#elif !PX_MASKED_STORES
         x = keyed_row_three_blocks<Skip>(to, from, width, mask, key);
 #endif
     }
@@ -652,18 +727,33 @@ void copy_keyed(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s, ui
     key &= mask;
     uint8_t* to = address(dst, dx, dy);
     const uint8_t* from = address(src, s.left, s.top);
-    auto rows = [&](auto skip) {
-        for (int y = 0; y < s.height(); ++y)
-            keyed_row<Bpp, skip()>(to + y * dst.pitch, from + y * src.pitch, s.width(), mask, key);
-    };
-    // Three-byte rows may skip the blend of a step where no pixel or every pixel matches, the
-    // usual ones in a sprite. The branch waits for the step's source, though: where that comes
-    // from memory, each wrong guess throws away the loads issued past it, so a blit larger
-    // than the caches hold blends every step.
-    if (Bpp == 3 && detail::streaming(size_t(s.width()) * Bpp * size_t(s.height()), true))
-        rows(std::false_type());
-    else
-        rows(std::true_type());
+    // Three-byte rows take the longest steps, so a row's end costs them the most: rows back
+    // to back in both canvases are keyed as one.
+    int width = s.width(), height = s.height();
+    if (Bpp == 3 && contiguous(dst, d) && contiguous(src, s) && height <= INT_MAX / width) {
+        width *= height;
+        height = 1;
+    }
+    if constexpr (Bpp == 3 && PX_MASKED_STORES) {
+#if PX_MASKED_STORES
+        const KeyedThree keyed(key);
+        for (int y = 0; y < height; ++y)
+            keyed.row(to + y * dst.pitch, from + y * src.pitch, width);
+#endif
+    } else {
+        auto rows = [&](auto skip) {
+            for (int y = 0; y < height; ++y)
+                keyed_row<Bpp, skip()>(to + y * dst.pitch, from + y * src.pitch, width, mask, key);
+        };
+        // Three-byte rows may skip the blend of a step where no pixel or every pixel matches,
+        // the usual ones in a sprite. The branch waits for the step's source, though: where
+        // that comes from memory, each wrong guess throws away the loads issued past it, so a
+        // blit larger than the caches hold blends every step.
+        if (Bpp == 3 && detail::streaming(size_t(width) * Bpp * size_t(height), true))
+            rows(std::false_type());
+        else
+            rows(std::true_type());
+    }
 }
 
 // A span's bytes as vectors of the widest size that fits, the last overlapping the one before
