@@ -8,7 +8,11 @@
 // machine spreads over every column instead of spoiling one.
 //
 //   bench_frame --program build/skelvane --assets assets [--rounds 5] [--frames 20000]
-//               [--seconds 0.5] [--readme bench/README.md]
+//               [--seconds 0.5] [--readme bench/README.md] [--only program,literal,keyed]
+//
+// --only measures and prints the named tables alone ("program": the program's frame and its
+// first frame; "literal": the literal frame; "keyed": the keyed logo alone), to look at one
+// of them quickly; a README is only written from a whole run.
 #include "mode_dialog.h"
 #include "peers.h"
 
@@ -76,6 +80,14 @@ struct Options {
     int rounds = 5;
     int frames = 20000;
     double seconds = 0.5;
+    std::string only; // empty: every table
+    bool wants(const char* table) const
+    {
+        if (only.empty())
+            return true;
+        std::string list = "," + only + ",";
+        return list.find("," + std::string(table) + ",") != std::string::npos;
+    }
 };
 
 struct Run {
@@ -194,7 +206,7 @@ struct FullScreenSamples {
 };
 
 struct KeyedSamples {
-    std::vector<double> runs, kernel, sdl_rle, sdl_plain, stored;
+    std::vector<double> runs, kernel, sdl_rle, sdl_plain, stored, cached_copy, packed_copy;
 };
 
 std::string format(const char* pattern, double v)
@@ -290,7 +302,21 @@ bool parse(int argc, char** argv, Options& options)
             options.frames = std::max(2, std::atoi(value.c_str()));
         else if (flag == "--seconds")
             options.seconds = std::max(0.05, std::atof(value.c_str()));
+        else if (flag == "--only")
+            options.only = value;
         else
+            return false;
+    }
+    if (!options.only.empty()) {
+        std::string rest = options.only + ",";
+        for (size_t at = 0; at < rest.size();) {
+            size_t comma = rest.find(',', at);
+            std::string name = rest.substr(at, comma - at);
+            if (name != "program" && name != "literal" && name != "keyed")
+                return false;
+            at = comma + 1;
+        }
+        if (!options.readme.empty())
             return false;
     }
     return !options.program.empty() && !options.assets.empty() && argc % 2 == 1;
@@ -355,7 +381,7 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: bench_frame --program PATH --assets DIR [--rounds N] [--frames N] "
-                             "[--seconds S] [--readme FILE]\n");
+                             "[--seconds S] [--readme FILE] [--only program,literal,keyed]\n");
         return 2;
     }
     // The program runs in the assets folder, so both paths must hold from there too.
@@ -399,15 +425,19 @@ int main(int argc, char** argv)
         for (size_t m = 0; m < std::size(s_windowed); ++m) {
             const Mode& mode = s_windowed[m];
             WindowedSamples& s = windowed[m];
-            time_program(options, mode, windowed_one, windowed_long, folder, nullptr, s.program);
-            s.damage.push_back(bench::damage_limit_fps(mode, assets, bench::Present::Window, seconds));
-            s.sprites.push_back(bench::sdl_sprites_fps(mode, assets, seconds));
-            s.kernels.push_back(bench::kernels_scene_fps(mode, assets, seconds));
-            s.sdl.push_back(bench::sdl_scene_fps(mode, assets, seconds));
-            s.pixman.push_back(bench::pixman_scene_fps(mode, assets, seconds));
-            s.limit.push_back(bench::limit_fps(mode, assets, seconds));
+            if (options.wants("program")) {
+                time_program(options, mode, windowed_one, windowed_long, folder, nullptr, s.program);
+                s.damage.push_back(bench::damage_limit_fps(mode, assets, bench::Present::Window, seconds));
+                s.sprites.push_back(bench::sdl_sprites_fps(mode, assets, seconds));
+            }
+            if (options.wants("literal")) {
+                s.kernels.push_back(bench::kernels_scene_fps(mode, assets, seconds));
+                s.sdl.push_back(bench::sdl_scene_fps(mode, assets, seconds));
+                s.pixman.push_back(bench::pixman_scene_fps(mode, assets, seconds));
+                s.limit.push_back(bench::limit_fps(mode, assets, seconds));
+            }
         }
-        for (size_t m = 0; m < std::size(s_full_screen); ++m) {
+        for (size_t m = 0; m < std::size(s_full_screen) && options.wants("program"); ++m) {
             const Mode& mode = s_full_screen[m];
             FullScreenSamples& s = full_screen[m];
             std::string keys = bench::full_screen_keys(mode.name());
@@ -417,13 +447,15 @@ int main(int argc, char** argv)
             s.damage.push_back(bench::damage_limit_fps(mode, assets, bench::Present::Flip, seconds));
             s.sprites.push_back(bench::sdl_sprites_fps(mode, assets, seconds));
         }
-        for (size_t m = 0; m < std::size(keyed_modes); ++m) {
+        for (size_t m = 0; m < std::size(keyed_modes) && options.wants("keyed"); ++m) {
             KeyedSamples& k = keyed[m];
             k.runs.push_back(bench::runs_keyed_blits_per_second(keyed_modes[m], assets, seconds / 4));
             k.kernel.push_back(bench::kernels_keyed_blits_per_second(keyed_modes[m], assets, seconds / 4));
             k.sdl_rle.push_back(bench::sdl_keyed_blits_per_second(keyed_modes[m], assets, bench::Rle::Yes, seconds / 4));
             k.sdl_plain.push_back(bench::sdl_keyed_blits_per_second(keyed_modes[m], assets, bench::Rle::No, seconds / 4));
             k.stored.push_back(bench::spans_stored_per_second(keyed_modes[m], assets, seconds / 4));
+            k.cached_copy.push_back(bench::spans_copied_per_second(keyed_modes[m], assets, bench::CopiedFrom::FirstLevelCache, seconds / 4));
+            k.packed_copy.push_back(bench::spans_copied_per_second(keyed_modes[m], assets, bench::CopiedFrom::PackedPixels, seconds / 4));
         }
     }
 
@@ -432,6 +464,8 @@ int main(int argc, char** argv)
     table << "Medians of " << options.rounds << " interleaved rounds; the program ran " << options.frames
           << " frames a run; the platform's kernels ran " << kernel_isa() << ".\n\n";
 
+    // Where each table starts in the text, for --only.
+    const size_t program_at = table.str().size();
     table << "### The program's frame against what must change\n\n"
           << "Both sides here are damage-tracked: the program (its DirectDraw keeps what each surface holds and "
              "writes only what differs), the damage limit (plain C, `-O3 -march=native`, writing only the pixels "
@@ -454,6 +488,7 @@ int main(int argc, char** argv)
         damage_row(s_full_screen[m], "full screen (Flip)", full_screen[m].program, full_screen[m].damage,
                    full_screen[m].sprites);
 
+    const size_t literal_at = table.str().size();
     table << "\n### The literal frame\n\n"
           << "Every side does the whole work: clear the back buffer, the keyed logo (SDL2 with `SDL_RLEACCEL`, "
              "our kernels through the logo's opaque spans, as a surface's keyed blits go), the orbiter, "
@@ -493,26 +528,34 @@ int main(int argc, char** argv)
         table << ". Every other goal of this table is met.\n";
     }
 
+    const size_t keyed_at = table.str().size();
     table << "\n### The keyed 260x290 logo alone, at 1920x1080\n\n"
           << "Blits per second. \"our runs\" is what a surface's keyed blits use: the logo's opaque spans with a "
              "packed copy of their pixels, made once on its first keyed use and dropped when the surface is "
-             "written, as SDL2's RLE form is; \"our kernel\" keys every pixel. \"opaque spans stored\" is no "
-             "blit: memset of each opaque span at the logo's place, nothing read. Where the destination's writes "
-             "set the cost, no keyed blit of the logo gets past it; where the spans are a few bytes each, the "
-             "calls cost more than the bytes and a blit that moves spans without calls does.\n\n"
-          << "| depth | our runs | our kernel | SDL2 RLE | SDL2 without RLE | opaque spans stored | runs / SDL2 RLE | "
-             "stored / SDL2 RLE |\n|---|---|---|---|---|---|---|---|\n";
+             "written, as SDL2's RLE form is; \"our kernel\" keys every pixel. Then, in plain C built with "
+             "`-O3 -march=native`, the widest stores and no call per span, no key looked at: \"opaque spans "
+             "stored\" sets each opaque span at the logo's place, nothing read; \"C copy\" copies the spans "
+             "from a packed copy of their pixels, as our runs do; \"copied from L1\" stores them with their "
+             "bytes read from a 16 KiB block that stays in the first-level cache, the cheapest reads a copy "
+             "can have, where the logo's packed pixels do not stay. No keyed blit of the logo gets past the "
+             "first, and no copy of its spans past the last.\n\n"
+          << "| depth | our runs | our kernel | SDL2 RLE | SDL2 without RLE | opaque spans stored | C copy | "
+             "copied from L1 | runs / SDL2 RLE | stored / SDL2 RLE | C copy / SDL2 RLE | copied from L1 / SDL2 RLE "
+             "|\n|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (size_t m = 0; m < std::size(keyed_modes); ++m) {
         const KeyedSamples& k = keyed[m];
-        double runs = median(k.runs), rle = median(k.sdl_rle), stored = median(k.stored);
+        double runs = median(k.runs), rle = median(k.sdl_rle), stored = median(k.stored), copied = median(k.cached_copy);
+        double c_copy = median(k.packed_copy);
         table << "| " << keyed_modes[m].bits << " bpp | " << count(runs) << " | " << count(median(k.kernel)) << " | "
-              << count(rle) << " | " << count(median(k.sdl_plain)) << " | " << count(stored) << " | "
-              << judged(rle > 0 ? runs / rle : 0, kKeyedGoal) << " | " << judged(rle > 0 ? stored / rle : 0, 0) << " |\n";
+              << count(rle) << " | " << count(median(k.sdl_plain)) << " | " << count(stored) << " | " << count(c_copy)
+              << " | " << count(copied) << " | " << judged(rle > 0 ? runs / rle : 0, kKeyedGoal) << " | "
+              << judged(rle > 0 ? stored / rle : 0, 0) << " | " << judged(rle > 0 ? c_copy / rle : 0, 0) << " | "
+              << judged(rle > 0 ? copied / rle : 0, 0) << " |\n";
     }
-    std::string keyed_missed, keyed_bound;
+    std::string keyed_missed, keyed_bound, keyed_copy_bound;
     for (size_t m = 0; m < std::size(keyed_modes); ++m) {
         const KeyedSamples& k = keyed[m];
-        double runs = median(k.runs), rle = median(k.sdl_rle), stored = median(k.stored);
+        double runs = median(k.runs), rle = median(k.sdl_rle), stored = median(k.stored), copied = median(k.packed_copy);
         if (!(rle > 0) || runs / rle >= kKeyedGoal)
             continue;
         std::string depth = std::to_string(keyed_modes[m].bits) + " bpp";
@@ -520,6 +563,9 @@ int main(int argc, char** argv)
         if (stored / rle < kKeyedGoal * 1.1 && runs < stored)
             keyed_bound += (keyed_bound.empty() ? "" : "; ") + format("%.2f", stored / rle) + " at " + depth
                 + " (our runs: " + format("%.2f", runs / stored) + " of it)";
+        else if (copied / rle < kKeyedGoal * 1.1)
+            keyed_copy_bound += (keyed_copy_bound.empty() ? "" : "; ") + format("%.2f", copied / rle) + " at " + depth
+                + " (our runs: " + format("%.2f", runs / copied) + " of it)";
     }
     if (keyed_missed.empty())
         table << "\nThe goal of this table is met at every depth in this run.\n";
@@ -529,8 +575,14 @@ int main(int argc, char** argv)
                                       : " Storing the opaque spans alone, nothing read, reaches only " + keyed_bound
                                             + " times SDL2's RLE blit: with the pixels read as well, the goal lies "
                                               "at or past what the destination's writes allow.")
+              << (keyed_copy_bound.empty()
+                      ? std::string()
+                      : " The plain C copy of the spans from their packed pixels reaches only " + keyed_copy_bound
+                          + " times SDL2's RLE blit: the stores alone would allow the goal, but reading the packed "
+                            "pixels, which the first-level cache does not hold, as they are stored costs the rest.")
               << "\n";
 
+    const size_t first_frame_at = table.str().size();
     table << "\n### First frame presented, headless\n\nBounded by a whole one-frame run: start, frame, close, exit. "
              "A headless start maps neither SDL2 nor libhwy (the kernels' instruction set is asked of the "
              "processor itself), and draws text from the glyph table the build rendered with FreeType, which "
@@ -564,7 +616,21 @@ int main(int argc, char** argv)
             table << "\nThe program did not run full screen at " << s_full_screen[m].name() << ": "
                   << full_screen[m].program.error << "\n";
 
-    std::printf("%s", table.str().c_str());
+    if (options.only.empty()) {
+        std::printf("%s", table.str().c_str());
+    } else {
+        const std::string all = table.str();
+        std::string shown = all.substr(0, program_at);
+        if (options.wants("program"))
+            shown += all.substr(program_at, literal_at - program_at);
+        if (options.wants("literal"))
+            shown += all.substr(literal_at, keyed_at - literal_at);
+        if (options.wants("keyed"))
+            shown += all.substr(keyed_at, first_frame_at - keyed_at);
+        if (options.wants("program"))
+            shown += all.substr(first_frame_at);
+        std::printf("%s", shown.c_str());
+    }
     if (!options.readme.empty()) {
         std::ofstream out(options.readme);
         out << "# Benchmarks\n\n"

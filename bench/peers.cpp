@@ -1,6 +1,7 @@
 #include "peers.h"
 
 #include "damage_limit.h"
+#include "stored_limit.h"
 
 #include "pixels/kernels.h"
 #include "pixels/keyed_runs.h"
@@ -346,16 +347,14 @@ double runs_keyed_blits_per_second(const Mode& mode, const Assets& assets, doubl
     return rate(seconds, [&](int) { runs.copy(back, at.x, at.y, logo.canvas, logo.canvas.bounds()); });
 }
 
-double spans_stored_per_second(const Mode& mode, const Assets& assets, double seconds)
+namespace {
+
+// The logo's opaque spans in the mode's format, placed for the back buffer's pitch once.
+std::vector<sl_span> logo_spans(const Picture& logo, px::Format format, ptrdiff_t pitch)
 {
-    px::Format format = px_format(mode.bits);
-    ptrdiff_t pitch = px::aligned_pitch(mode.width, format);
-    Memory back(size_t(pitch) * size_t(mode.height));
-    Picture logo(assets.logo(), format);
     const int bpp = px::bytes_per_pixel(format), width = logo.canvas.width;
-    uint32_t key = px::from_colorref(format, nullptr, 0xFFFFFF) & px::color_mask(format);
-    // Each row's opaque spans, in bytes from the row's start.
-    std::vector<std::vector<std::pair<int, int>>> rows(size_t(logo.canvas.height));
+    const uint32_t key = px::from_colorref(format, nullptr, 0xFFFFFF) & px::color_mask(format);
+    std::vector<sl_span> spans;
     for (int y = 0; y < logo.canvas.height; ++y)
         for (int x = 0; x < width;) {
             auto keyed = [&](int at) { return (px::read_pixel(logo.canvas, at, y) & px::color_mask(format)) == key; };
@@ -363,19 +362,50 @@ double spans_stored_per_second(const Mode& mode, const Assets& assets, double se
             while (x < width && !keyed(x))
                 ++x;
             if (x > start)
-                rows[size_t(y)].push_back({ start * bpp, (x - start) * bpp });
+                spans.push_back({ ptrdiff_t(y) * pitch + ptrdiff_t(start) * bpp, size_t(x - start) * size_t(bpp) });
             while (x < width && keyed(x))
                 ++x;
         }
+    return spans;
+}
+
+}
+
+double spans_stored_per_second(const Mode& mode, const Assets& assets, double seconds)
+{
+    px::Format format = px_format(mode.bits);
+    ptrdiff_t pitch = px::aligned_pitch(mode.width, format);
+    Memory back(size_t(pitch) * size_t(mode.height));
+    Picture logo(assets.logo(), format);
+    std::vector<sl_span> spans = logo_spans(logo, format, pitch);
     Point at = logo_at(mode);
-    uint8_t* first = back.get() + ptrdiff_t(at.y) * pitch + ptrdiff_t(at.x) * bpp;
+    uint8_t* first = back.get() + ptrdiff_t(at.y) * pitch + ptrdiff_t(at.x) * px::bytes_per_pixel(format);
     return rate(seconds, [&](int) {
-        uint8_t* to = first;
-        for (const auto& spans : rows) {
-            for (const auto& span : spans)
-                std::memset(to + span.first, 0x5A, size_t(span.second));
-            to += pitch;
-        }
+        sl_store_spans(first, spans.data(), spans.size(), 0x5A);
+        asm volatile("" : : "r"(first) : "memory");
+    });
+}
+
+double spans_copied_per_second(const Mode& mode, const Assets& assets, CopiedFrom from, double seconds)
+{
+    px::Format format = px_format(mode.bits);
+    ptrdiff_t pitch = px::aligned_pitch(mode.width, format);
+    Memory back(size_t(pitch) * size_t(mode.height));
+    Picture logo(assets.logo(), format);
+    std::vector<sl_span> spans = logo_spans(logo, format, pitch);
+    size_t packed = 0;
+    for (const sl_span& span : spans)
+        packed += span.bytes;
+    // Less than any first-level data cache holds, and more than the longest span; or a packed
+    // copy of every span's pixels.
+    const size_t block_bytes = from == CopiedFrom::FirstLevelCache ? size_t(16) << 10 : packed;
+    Memory block(block_bytes);
+    for (size_t i = 0; i < block_bytes; ++i)
+        block.get()[i] = uint8_t(i * 131);
+    Point at = logo_at(mode);
+    uint8_t* first = back.get() + ptrdiff_t(at.y) * pitch + ptrdiff_t(at.x) * px::bytes_per_pixel(format);
+    return rate(seconds, [&](int) {
+        sl_copy_spans_from(first, spans.data(), spans.size(), block.get(), block_bytes);
         asm volatile("" : : "r"(first) : "memory");
     });
 }

@@ -62,8 +62,14 @@ enum class Rle { No, Yes };
 double sdl_keyed_blits_per_second(const Mode& mode, const Assets& assets, Rle rle, double seconds);
 double kernels_keyed_blits_per_second(const Mode& mode, const Assets& assets, double seconds);
 double runs_keyed_blits_per_second(const Mode& mode, const Assets& assets, double seconds);
-// What writing the logo's opaque pixels alone costs at that place: each opaque span of each
-// row set by memset, nothing read, no key looked at. A bound for any keyed blit of the logo.
+// What writing the logo's opaque pixels alone costs at that place: each opaque span set in
+// place with the widest stores and no call per span (plain C, stored_limit.c), nothing read, no
+// key looked at. A bound for any keyed blit of the logo.
 double spans_stored_per_second(const Mode& mode, const Assets& assets, double seconds);
-
+// The same stores with each span's bytes read as well: from a packed copy of them, as our runs
+// read theirs (the plain C copy at its best), or from a 16 KiB block that stays in the
+// first-level cache, the cheapest reads a copy can have, where the packed pixels (tens of KiB
+// and more) do not stay.
+enum class CopiedFrom { PackedPixels, FirstLevelCache };
+double spans_copied_per_second(const Mode& mode, const Assets& assets, CopiedFrom from, double seconds);
 }

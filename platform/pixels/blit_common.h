@@ -76,6 +76,16 @@ inline void copy_spans(const Canvas& dst, int dx, int dy, const PackedSpans& spa
         // Whole rows: no span is cut, and the rows' bytes follow one another.
         const uint8_t* from = bytes + row_bytes[s.top];
         uint8_t* to = first + shift * bpp;
+        if (spans.placed && spans.placed_pitch == pitch) {
+            const int32_t* const placed = spans.placed;
+            const ptrdiff_t top = ptrdiff_t(s.top) * pitch;
+            for (uint32_t i = rows[s.top], end = rows[s.bottom]; i != end; ++i) {
+                const size_t n = size_t(all[i].length * bpp);
+                move(to + (placed[i] - top), from, n);
+                from += n;
+            }
+            return;
+        }
         for (int y = s.top; y < s.bottom; ++y, to += pitch) {
             for (const OpaqueSpan *span = all + rows[y], *end = all + rows[y + 1]; span != end; ++span) {
                 const size_t n = size_t(span->length * bpp);

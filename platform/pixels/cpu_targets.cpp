@@ -101,6 +101,22 @@ int64_t processor_targets()
     return targets;
 }
 
+bool fast_string_moves()
+{
+#if HWY_ARCH_X86
+    static const bool fast = [] {
+        uint32_t a = 0, b7 = 0, c7 = 0, d7 = 0;
+        if (unsigned(__get_cpuid_max(0, nullptr)) < 7u)
+            return false;
+        __cpuid_count(7, 0, a, b7, c7, d7);
+        return has(b7, 9); // ERMS
+    }();
+    return fast;
+#else
+    return false;
+#endif
+}
+
 }
 
 #else
@@ -110,6 +126,11 @@ namespace px {
 int64_t processor_targets()
 {
     return 0;
+}
+
+bool fast_string_moves()
+{
+    return false;
 }
 
 }

@@ -13,4 +13,8 @@ namespace px {
 // everywhere is always among them.
 int64_t processor_targets();
 
+// Whether the processor moves memory quickly by strings (x86's enhanced rep movsb): a string
+// move writes whole cache lines without reading them first, which vector stores cannot ask for.
+bool fast_string_moves();
+
 }

@@ -226,6 +226,11 @@ void set_streaming_threshold(size_t bytes)
 
 size_t streaming_threshold()
 {
+    // The library's threshold is read with this one, which every fill and copy asks for
+    // first: a kernel that takes neither path must not leave reading the caches' description
+    // (and allocating for it) to a later frame.
+    if (!s_library_threshold)
+        s_library_threshold = default_library_threshold();
     if (!s_streaming_threshold)
         s_streaming_threshold = default_streaming_threshold();
     return s_streaming_threshold;

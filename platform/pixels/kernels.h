@@ -66,6 +66,11 @@ struct PackedSpans {
     const OpaqueSpan* spans;
     const size_t* row_bytes;  // height offsets into bytes: where each row's pixels start
     const uint8_t* bytes;     // every span's pixels, in the canvas's format
+    // Where each span's first pixel lies from the canvas's first pixel in a destination of
+    // pitch placed_pitch, or null. Whole rows then move as one list of spans, with no step
+    // per row and no address arithmetic per span.
+    const int32_t* placed = nullptr;
+    ptrdiff_t placed_pitch = 0;
 };
 
 using CopySpansFn = void (*)(const Canvas& dst, int dx, int dy, const PackedSpans& spans, Rect s);

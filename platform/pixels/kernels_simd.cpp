@@ -164,6 +164,62 @@ void fill_rows(uint8_t* first, ptrdiff_t pitch, int rows, size_t row_bytes, cons
     end_stream<Stream>();
 }
 
+#if HWY_ARCH_X86
+// A fill or copy this large no longer keeps what it writes in the nearer caches, and a string
+// store or move saves reading each destination line before writing it; rows this long
+// amortise the string's start.
+constexpr size_t kStringBytes = size_t(256) << 10;
+constexpr size_t kStringRow = size_t(2) << 10;
+
+bool by_strings(size_t row_bytes, int rows)
+{
+    return row_bytes >= kStringRow && row_bytes * size_t(rows) >= kStringBytes && fast_string_moves();
+}
+
+// Pixels of one, two or four bytes repeat within the eight of a string store's step; the
+// first and last vector of a row cover the bytes before and after the aligned steps.
+template <int Bpp>
+void fill_rows_by_strings(uint8_t* first, ptrdiff_t pitch, int rows, size_t row_bytes, const Pattern& pattern)
+{
+    static_assert(8 % Bpp == 0);
+    const D8 d;
+    const size_t lanes = hn::Lanes(d);
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* p = first + y * pitch;
+        uint8_t* end = p + row_bytes;
+        hn::StoreU(hn::LoadU(d, pattern.bytes), d, p);
+        hn::StoreU(hn::LoadU(d, pattern.bytes + (row_bytes - lanes) % Bpp), d, end - lanes);
+        uint8_t* a = detail::align_up(p, 8);
+        uint64_t step;
+        std::memcpy(&step, pattern.bytes + size_t(a - p) % Bpp, 8);
+        size_t steps = size_t(detail::align_down(end, 8) - a) / 8;
+        asm volatile("rep stosq" : "+D"(a), "+c"(steps) : "a"(step) : "memory");
+    }
+}
+
+// A string moves forward only, so the copy still runs from the last row to the first, and a
+// long row from its last piece to its first, in pieces that the nearest caches still hold
+// when the move reads them.
+constexpr size_t kStringCopyPiece = size_t(64) << 10;
+
+void copy_rows_by_strings(uint8_t* to, ptrdiff_t to_pitch, const uint8_t* from, ptrdiff_t from_pitch, int rows,
+                          size_t row_bytes)
+{
+    for (int y = rows - 1; y >= 0; --y) {
+        uint8_t* d = to + y * to_pitch;
+        const uint8_t* s = from + y * from_pitch;
+        for (size_t end = row_bytes; end > 0;) {
+            size_t start = end > kStringCopyPiece ? end - kStringCopyPiece : 0;
+            uint8_t* at = d + start;
+            const uint8_t* source = s + start;
+            size_t n = end - start;
+            asm volatile("rep movsb" : "+D"(at), "+S"(source), "+c"(n) : : "memory");
+            end = start;
+        }
+    }
+}
+#endif
+
 template <int Bpp>
 void fill(const Canvas& dst, Rect r, uint32_t raw)
 {
@@ -178,15 +234,23 @@ void fill(const Canvas& dst, Rect r, uint32_t raw)
         rows = 1;
     }
     uint8_t* first = address(dst, r.left, r.top);
-    bool stream = detail::streaming(row_bytes * size_t(rows));
-    if (rows == 1 && !stream && uniform(raw, Bpp) && detail::by_library(row_bytes)) {
+    if (detail::streaming(row_bytes * size_t(rows))) {
+        fill_rows<Bpp, true>(first, dst.pitch, rows, row_bytes, pattern);
+        return;
+    }
+#if HWY_ARCH_X86
+    if constexpr (Bpp != 3) {
+        if (by_strings(row_bytes, rows)) {
+            fill_rows_by_strings<Bpp>(first, dst.pitch, rows, row_bytes, pattern);
+            return;
+        }
+    }
+#endif
+    if (rows == 1 && uniform(raw, Bpp) && detail::by_library(row_bytes)) {
         std::memset(first, int(raw & 0xFF), row_bytes);
         return;
     }
-    if (stream)
-        fill_rows<Bpp, true>(first, dst.pitch, rows, row_bytes, pattern);
-    else
-        fill_rows<Bpp, false>(first, dst.pitch, rows, row_bytes, pattern);
+    fill_rows<Bpp, false>(first, dst.pitch, rows, row_bytes, pattern);
 }
 
 // A copy that streams its stores goes to memory for its source as well, and asks for the
@@ -256,6 +320,7 @@ void copy_rows(uint8_t* to, ptrdiff_t to_pitch, const uint8_t* from, ptrdiff_t f
     end_stream<Stream>();
 }
 
+
 void copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s)
 {
     Rect d { dx, dy, dx + s.width(), dy + s.height() };
@@ -274,15 +339,21 @@ void copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s)
     }
     uint8_t* to = address(dst, dx, dy);
     const uint8_t* from = address(src, s.left, s.top);
-    bool stream = detail::streaming(row_bytes * size_t(rows), true);
-    if (rows == 1 && !stream && detail::by_library(row_bytes)) {
+    if (detail::streaming(row_bytes * size_t(rows), true)) {
+        copy_rows<true>(to, dst.pitch, from, src.pitch, rows, row_bytes);
+        return;
+    }
+#if HWY_ARCH_X86
+    if (by_strings(row_bytes, rows)) {
+        copy_rows_by_strings(to, dst.pitch, from, src.pitch, rows, row_bytes);
+        return;
+    }
+#endif
+    if (rows == 1 && detail::by_library(row_bytes)) {
         std::memcpy(to, from, row_bytes);
         return;
     }
-    if (stream)
-        copy_rows<true>(to, dst.pitch, from, src.pitch, rows, row_bytes);
-    else
-        copy_rows<false>(to, dst.pitch, from, src.pitch, rows, row_bytes);
+    copy_rows<false>(to, dst.pitch, from, src.pitch, rows, row_bytes);
 }
 
 template <int Bpp>

@@ -6,6 +6,7 @@
 #include "pixels/kernels.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 namespace px {
@@ -50,6 +51,7 @@ int64_t scaled_up(int64_t a, int64_t b, int64_t c) { return (a * b + c - 1) / c;
 void KeyedRuns::build(const Canvas& src, uint32_t key)
 {
     assert(src.width <= 0xFFFF);
+    m_placed_pitch = 0;
     m_format = src.format;
     m_bits = src.bits;
     m_pitch = src.pitch;
@@ -91,7 +93,24 @@ bool KeyedRuns::usable(const Canvas& src, uint32_t key) const
 PackedSpans KeyedRuns::packed() const
 {
     assert(m_valid);
-    return { m_format, m_width, m_rows.data(), m_spans.data(), m_row_bytes.data(), m_bytes.data() };
+    return { m_format,        m_width,
+             m_rows.data(),   m_spans.data(),
+             m_row_bytes.data(), m_bytes.data(),
+             m_placed_pitch ? m_placed.data() : nullptr, m_placed_pitch };
+}
+
+void KeyedRuns::place(ptrdiff_t pitch) const
+{
+    m_placed_pitch = 0;
+    const int64_t bpp = bytes_per_pixel(m_format);
+    const int64_t reach = int64_t(m_height) * (pitch < 0 ? -int64_t(pitch) : int64_t(pitch)) + int64_t(m_width) * bpp;
+    if (pitch == 0 || reach > INT32_MAX)
+        return;
+    m_placed.resize(m_spans.size());
+    for (int y = 0; y < m_height; ++y)
+        for (uint32_t i = m_rows[size_t(y)]; i < m_rows[size_t(y) + 1]; ++i)
+            m_placed[i] = int32_t(int64_t(y) * pitch + int64_t(m_spans[i].x) * bpp);
+    m_placed_pitch = pitch;
 }
 
 void KeyedRuns::copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s) const
@@ -101,6 +120,10 @@ void KeyedRuns::copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect 
     (void)src;
     if (s.empty())
         return;
+    // A sprite is mostly drawn whole onto one back buffer: its spans' places there are worked
+    // out once, not on every copy.
+    if (s.left == 0 && s.right == m_width && m_placed_pitch != dst.pitch)
+        place(dst.pitch);
     kernels(m_format).copy_spans(dst, dx, dy, packed(), s);
 }
 

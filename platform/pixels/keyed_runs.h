@@ -16,7 +16,11 @@ class KeyedRuns {
 public:
     // The spans of every pixel of src whose colour bits differ from key's.
     void build(const Canvas& src, uint32_t key);
-    void clear() { m_valid = false; }
+    void clear()
+    {
+        m_valid = false;
+        m_placed_pitch = 0;
+    }
     // Made for this canvas (its memory, size and format) keyed on this colour.
     bool usable(const Canvas& src, uint32_t key) const;
 
@@ -29,6 +33,8 @@ public:
     void stretch_part(const Canvas& dst, Rect d, Rect part, const Canvas& src, Rect s) const;
 
 private:
+    // Makes m_placed for destinations of this pitch, unless their offsets overflow 32 bits.
+    void place(ptrdiff_t pitch) const;
     const OpaqueSpan* row_begin(int y) const { return m_spans.data() + m_rows[size_t(y)]; }
     const OpaqueSpan* row_end(int y) const { return m_spans.data() + m_rows[size_t(y) + 1]; }
 
@@ -42,6 +48,9 @@ private:
     std::vector<OpaqueSpan> m_spans;
     std::vector<size_t> m_row_bytes; // where each row's pixels start in m_bytes
     std::vector<uint8_t> m_bytes;
+    // Each span's offset in a destination of the last pitch copied to (0: none yet).
+    mutable std::vector<int32_t> m_placed;
+    mutable ptrdiff_t m_placed_pitch = 0;
 };
 
 }

@@ -389,6 +389,9 @@ TEST_P(Kernels, KeyedRunsCopyLongSpansAsTheReference)
         for (int part = 0; part < 5; ++part) {
             int l = pick(0, src.canvas.width - 1), t = pick(0, src.canvas.height - 1);
             Rect s { l, t, pick(l, src.canvas.width), pick(t, src.canvas.height) };
+            // Whole rows take the spans' places worked out for the destination's pitch.
+            if (part < 2)
+                s = { 0, t, src.canvas.width, pick(t, src.canvas.height) };
             PixelMemory expected(GetParam(), s.width() + pick(0, 9), s.height() + pick(0, 3), rng);
             int dx = pick(0, expected.canvas.width - s.width()), dy = pick(0, expected.canvas.height - s.height());
             PixelMemory before = expected;
@@ -732,6 +735,35 @@ TEST_P(FastKernels, WholeCanvasRunsMatchScalar)
     px::set_library_threshold(0);
 }
 
+}
+
+// Fills and copies of a few hundred KiB and more, which leave the nearer caches behind, write
+// by string stores and moves where the processor has fast ones: whole canvases as one run of
+// several pieces, and rectangles row by row with rows of a few KiB, at odd starts and ends.
+TEST_P(FastKernels, LargeFillsAndCopiesMatchScalar)
+{
+    std::mt19937 rng(29);
+    const px::KernelSet& oracle = px::scalar_kernels(GetParam().dst);
+    px::set_streaming_threshold(size_t(1) << 30);
+    px::set_library_threshold(SIZE_MAX);
+    for (bool whole : { true, false }) {
+        SCOPED_TRACE(whole ? "whole canvas" : "rectangle");
+        const int width = whole ? 2048 : 2101;
+        PixelMemory start(GetParam().dst, width, 131, rng), src(GetParam().dst, width, 131, rng);
+        if (whole) {
+            start.canvas.pitch = ptrdiff_t(width) * px::bytes_per_pixel(GetParam().dst);
+            src.canvas.pitch = start.canvas.pitch;
+        }
+        Rect r = whole ? start.canvas.bounds() : Rect { 3, 1, 2099, 130 };
+        PixelMemory expected = start, actual = start;
+        oracle.fill(expected.canvas, r, 0x12345678);
+        m_fast.fill(actual.canvas, r, 0x12345678);
+        EXPECT_EQ(actual.diff(expected), "");
+        oracle.copy(expected.canvas, whole ? 0 : 1, 0, src.canvas, r);
+        m_fast.copy(actual.canvas, whole ? 0 : 1, 0, src.canvas, r);
+        EXPECT_EQ(actual.diff(expected), "");
+    }
+    px::set_library_threshold(0);
 }
 
 // One row of every length up to a few vectors of the widest set, at every start within a
