@@ -437,71 +437,18 @@ int keyed_row_lanes(uint8_t* to, const uint8_t* from, int width, uint32_t mask, 
 // vectors.
 #define PX_MASKED_STORES (HWY_TARGET <= HWY_AVX3 || (HWY_TARGET & (HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128)))
 #if !PX_MASKED_STORES
-// Keyed rows of three-byte pixels, sixteen pixels (three 16-byte vectors) a step. The pixels
-// are spread to four-byte lanes to meet the key, and the lanes' verdicts are gathered back to
-// the bytes of each vector. Every step loads and stores exactly its own 48 bytes, so no load
-// waits for a store of the step before that it only partly overlaps.
-template <bool Skip>
-int keyed_row_three_blocks(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint32_t key)
-{
-    const hn::Full128<uint8_t> d8;
-    const hn::Full128<uint32_t> d32;
-    constexpr uint8_t Z = 0x80; // selects a zero byte
-    alignas(16) static constexpr uint8_t spread[16] = { 0, 1, 2, Z, 3, 4, 5, Z, 6, 7, 8, Z, 9, 10, 11, Z };
-    // For each byte of the three vectors: which lane of which pixel vector holds its pixel.
-    alignas(16) static constexpr uint8_t gather[6][16] = {
-        { 0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, Z, Z, Z, Z },     // first vector, pixels 0..3
-        { Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 0, 0, 0, 4 },         // first vector, pixels 4..5
-        { 4, 4, 8, 8, 8, 12, 12, 12, Z, Z, Z, Z, Z, Z, Z, Z },      // second vector, pixels 5..7
-        { Z, Z, Z, Z, Z, Z, Z, Z, 0, 0, 0, 4, 4, 4, 8, 8 },         // second vector, pixels 8..10
-        { 8, 12, 12, 12, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z },      // third vector, pixels 10..11
-        { Z, Z, Z, Z, 0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12 },      // third vector, pixels 12..15
-    };
-    const auto vspread = hn::Load(d8, spread);
-    const auto vmask = hn::Set(d32, mask), vkey = hn::Set(d32, key);
-    auto matches = [&](hn::Vec<decltype(d8)> twelve) {
-        return hn::VecFromMask(d32, hn::Eq(hn::And(hn::BitCast(d32, hn::TableLookupBytesOr0(twelve, vspread)), vmask), vkey));
-    };
-    auto keyed_bytes = [&](hn::Vec<decltype(d32)> first, int a, hn::Vec<decltype(d32)> second, int b) {
-        return hn::MaskFromVec(hn::Or(hn::TableLookupBytesOr0(hn::BitCast(d8, first), hn::Load(d8, gather[a])),
-                                      hn::TableLookupBytesOr0(hn::BitCast(d8, second), hn::Load(d8, gather[b]))));
-    };
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const uint8_t* s = from + ptrdiff_t(x) * 3;
-        uint8_t* d = to + ptrdiff_t(x) * 3;
-        auto a = hn::LoadU(d8, s), b = hn::LoadU(d8, s + 16), c = hn::LoadU(d8, s + 32);
-        auto m0 = matches(a);
-        auto m1 = matches(hn::CombineShiftRightBytes<12>(d8, b, a));
-        auto m2 = matches(hn::CombineShiftRightBytes<8>(d8, c, b));
-        auto m3 = matches(hn::ShiftRightBytes<4>(d8, c));
-        auto any = hn::Or(hn::Or(m0, m1), hn::Or(m2, m3));
-        if (Skip && hn::AllTrue(d32, hn::MaskFromVec(hn::And(hn::And(m0, m1), hn::And(m2, m3)))))
-            continue;
-        if (Skip && hn::AllFalse(d32, hn::MaskFromVec(any))) {
-            hn::StoreU(a, d8, d);
-            hn::StoreU(b, d8, d + 16);
-            hn::StoreU(c, d8, d + 32);
-            continue;
-        }
-        hn::StoreU(hn::IfThenElse(keyed_bytes(m0, 0, m1, 1), hn::LoadU(d8, d), a), d8, d);
-        hn::StoreU(hn::IfThenElse(keyed_bytes(m1, 2, m2, 3), hn::LoadU(d8, d + 16), b), d8, d + 16);
-        hn::StoreU(hn::IfThenElse(keyed_bytes(m2, 4, m3, 5), hn::LoadU(d8, d + 32), c), d8, d + 32);
-    }
-    return x;
-}
-
-#if HWY_TARGET == HWY_AVX2
-// Where a pixel's verdict byte sits in its half of a step's verdict vector below. The four
-// vectors of 32-bit verdicts are joined by blends of alternate 16-bit, then 8-bit lanes, so
-// bytes 4j to 4j + 3 of a block hold the verdicts of lane j of vectors 0, 2, 1 and 3.
+// Where a pixel's verdict byte sits in a block of a step's verdict vector: the four vectors
+// of 32-bit verdicts of sixteen pixels are joined by blends of alternate 16-bit, then 8-bit
+// lanes (verdicts below), so bytes 4j to 4j + 3 of a block hold the verdicts of lane j of
+// vectors 0, 2, 1 and 3.
 constexpr uint8_t verdict_slot(int pixel)
 {
     constexpr uint8_t order[4] = { 0, 2, 1, 3 };
     return uint8_t(4 * (pixel % 4) + order[(pixel % 16) / 4]);
 }
 
-// For each byte of a step's 96: its pixel's verdict's place in the verdict vector's block.
+// For each byte of a step's 96 (or the first 48): its pixel's verdict's place in the verdict
+// vector's block.
 struct VerdictGather {
     alignas(32) uint8_t bytes[96];
 
@@ -512,6 +459,62 @@ struct VerdictGather {
     }
 };
 
+// One byte a pixel from four vectors of 32-bit verdicts, each of four pixels in a block.
+template <class D8, class V32>
+HWY_INLINE hn::Vec<D8> verdicts(D8 d8, V32 m0, V32 m1, V32 m2, V32 m3)
+{
+    const hn::Repartition<uint16_t, D8> d16;
+    return hn::OddEven(hn::BitCast(d8, hn::OddEven(hn::BitCast(d16, m3), hn::BitCast(d16, m2))),
+                       hn::BitCast(d8, hn::OddEven(hn::BitCast(d16, m1), hn::BitCast(d16, m0))));
+}
+
+// Keyed rows of three-byte pixels, sixteen pixels (three 16-byte vectors) a step. The pixels
+// are spread to four-byte lanes to meet the key, whose verdicts are blended into one byte a
+// pixel and shuffled back to the bytes of each vector. Every step loads and stores exactly
+// its own 48 bytes, so no load waits for a store of the step before that it only partly
+// overlaps.
+template <bool Skip>
+int keyed_row_three_blocks(uint8_t* to, const uint8_t* from, int width, uint32_t key)
+{
+    const hn::Full128<uint8_t> d8;
+    const hn::Full128<uint32_t> d32;
+    constexpr uint8_t Z = 0x80; // selects a zero byte
+    alignas(16) static constexpr uint8_t spread[16] = { 0, 1, 2, Z, 3, 4, 5, Z, 6, 7, 8, Z, 9, 10, 11, Z };
+    static constexpr VerdictGather gather;
+    const auto vspread = hn::Load(d8, spread);
+    const auto g0 = hn::Load(d8, gather.bytes), g1 = hn::Load(d8, gather.bytes + 16),
+               g2 = hn::Load(d8, gather.bytes + 32);
+    // The spread leaves the fourth byte of each lane zero, as it is in the key.
+    const auto vkey = hn::Set(d32, key);
+    auto matches = [&](hn::Vec<decltype(d8)> twelve) {
+        return hn::VecFromMask(d32, hn::Eq(hn::BitCast(d32, hn::TableLookupBytesOr0(twelve, vspread)), vkey));
+    };
+    auto blend = [&](uint8_t* p, hn::Vec<decltype(d8)> v, hn::Vec<decltype(d8)> keyed, hn::Vec<decltype(d8)> g) {
+        hn::StoreU(hn::IfThenElse(hn::MaskFromVec(hn::TableLookupBytes(keyed, g)), hn::LoadU(d8, p), v), d8, p);
+    };
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const uint8_t* s = from + ptrdiff_t(x) * 3;
+        uint8_t* d = to + ptrdiff_t(x) * 3;
+        auto a = hn::LoadU(d8, s), b = hn::LoadU(d8, s + 16), c = hn::LoadU(d8, s + 32);
+        const auto keyed = verdicts(d8, matches(a), matches(hn::CombineShiftRightBytes<12>(d8, b, a)),
+                                    matches(hn::CombineShiftRightBytes<8>(d8, c, b)), matches(hn::ShiftRightBytes<4>(d8, c)));
+        if (Skip && hn::AllTrue(d8, hn::MaskFromVec(keyed)))
+            continue;
+        if (Skip && hn::AllFalse(d8, hn::MaskFromVec(keyed))) {
+            hn::StoreU(a, d8, d);
+            hn::StoreU(b, d8, d + 16);
+            hn::StoreU(c, d8, d + 32);
+            continue;
+        }
+        blend(d, a, keyed, g0);
+        blend(d + 16, b, keyed, g1);
+        blend(d + 32, c, keyed, g2);
+    }
+    return x;
+}
+
+#if HWY_TARGET == HWY_AVX2
 // Keyed rows of three-byte pixels, 32 pixels (three 32-byte vectors) a step. Four pixels of a
 // 16-byte block are spread to 32-bit lanes to meet the key; the low blocks of the four vectors
 // compared hold the step's first sixteen pixels and the high blocks its last sixteen, each
@@ -523,7 +526,6 @@ template <bool Skip>
 int keyed_row_three_wide(uint8_t* to, const uint8_t* from, int width, uint32_t key)
 {
     const hn::Full256<uint8_t> d8;
-    const hn::Full256<uint16_t> d16;
     const hn::Full256<uint32_t> d32;
     constexpr uint8_t Z = 0x80; // selects a zero byte
     // Four pixels from a block's first twelve bytes, or from its last twelve.
@@ -551,9 +553,8 @@ int keyed_row_three_wide(uint8_t* to, const uint8_t* from, int width, uint32_t k
         const auto m1 = matches(hn::OddEvenBlocks(hn::LoadU(d8, s + 44), hn::LoadU(d8, s + 12)), first);
         const auto m2 = matches(hn::OddEvenBlocks(hn::LoadU(d8, s + 56), hn::LoadU(d8, s + 24)), first);
         const auto m3 = matches(hn::OddEvenBlocks(c, b), last);
-        const auto verdicts = hn::OddEven(hn::BitCast(d8, hn::OddEven(hn::BitCast(d16, m3), hn::BitCast(d16, m2))),
-                                          hn::BitCast(d8, hn::OddEven(hn::BitCast(d16, m1), hn::BitCast(d16, m0))));
-        const auto keyed = hn::MaskFromVec(verdicts);
+        const auto both = verdicts(d8, m0, m1, m2, m3);
+        const auto keyed = hn::MaskFromVec(both);
         if (Skip && hn::AllTrue(d8, keyed))
             continue;
         if (Skip && hn::AllFalse(d8, keyed)) {
@@ -565,9 +566,9 @@ int keyed_row_three_wide(uint8_t* to, const uint8_t* from, int width, uint32_t k
         auto blend = [&](uint8_t* p, hn::Vec<decltype(d8)> v, hn::Vec<decltype(d8)> halves, hn::Vec<decltype(d8)> g) {
             hn::StoreU(hn::IfThenElse(hn::MaskFromVec(hn::TableLookupBytes(halves, g)), hn::LoadU(d8, p), v), d8, p);
         };
-        blend(t, a, hn::ConcatLowerLower(d8, verdicts, verdicts), g0);
-        blend(t + 32, b, verdicts, g1);
-        blend(t + 64, c, hn::ConcatUpperUpper(d8, verdicts, verdicts), g2);
+        blend(t, a, hn::ConcatLowerLower(d8, both, both), g0);
+        blend(t + 32, b, both, g1);
+        blend(t + 64, c, hn::ConcatUpperUpper(d8, both, both), g2);
     }
     return x;
 }
@@ -698,11 +699,11 @@ void keyed_row(uint8_t* to, const uint8_t* from, int width, uint32_t mask, uint3
     if constexpr (Bpp == 3) {
         // Sets with stores under a mask key whole three-byte rows (copy_keyed).
         static_assert(Bpp != 3 || !PX_MASKED_STORES);
+        // The key has no bits past the colour's, and neither have the lanes compared with it.
 #if HWY_TARGET == HWY_AVX2
         x = keyed_row_three_wide<Skip>(to, from, width, key);
-        (void)mask;
 #elif !PX_MASKED_STORES
-        x = keyed_row_three_blocks<Skip>(to, from, width, mask, key);
+        x = keyed_row_three_blocks<Skip>(to, from, width, key);
 #endif
     }
     else

@@ -641,6 +641,46 @@ TEST_P(FastKernels, KeyedCopyMatchesScalar)
           });
 }
 
+// Whole canvases whose rows lie back to back, which a keyed copy may take as one row: the
+// random cases above, with padded pitches and parts of canvases, seldom have them. Widths
+// whose steps end inside a row and starts at every phase of a vector.
+TEST_P(FastKernels, KeyedCopyOfBackToBackRowsMatchesScalar)
+{
+    const Format f = GetParam().dst;
+    const px::KernelSet& oracle = px::scalar_kernels(f);
+    std::mt19937 rng(11);
+    auto pick = [&](int low, int high) { return low + int(rng() % uint32_t(high - low + 1)); };
+    auto unpadded = [&](int width, int height) {
+        for (;;) {
+            PixelMemory m(f, width, height, rng);
+            if (m.canvas.pitch == ptrdiff_t(width) * px::bytes_per_pixel(f))
+                return m;
+        }
+    };
+    for (size_t threshold : { size_t(0), size_t(1) }) {
+        px::set_streaming_threshold(threshold);
+        for (int width : { 4, 20, 64, 84, 136, 200 }) {
+            for (int height : { 1, 2, 5 }) {
+                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (threshold ? ", streaming" : ""));
+                PixelMemory src = unpadded(width, height);
+                uint32_t key = rng();
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width;) {
+                        bool keyed = pick(0, 1) == 0;
+                        for (int end = std::min(width, x + pick(1, 70)); x < end; ++x)
+                            if (keyed)
+                                px::write_pixel(src.canvas, x, y, key);
+                    }
+                PixelMemory expected = unpadded(width, height);
+                PixelMemory actual = expected;
+                oracle.copy_keyed(expected.canvas, 0, 0, src.canvas, src.canvas.bounds(), key);
+                m_fast.copy_keyed(actual.canvas, 0, 0, src.canvas, src.canvas.bounds(), key);
+                ASSERT_EQ(actual.diff(expected), "");
+            }
+        }
+    }
+}
+
 // Spans of one or two pixels, the random blits being keyed at every other pixel, from runs of
 // the whole source; the cases in one canvas, which runs never serve, take the keyed copy.
 TEST_P(FastKernels, SpanCopyMatchesScalar)
