@@ -164,7 +164,7 @@ void fill_rows(uint8_t* first, ptrdiff_t pitch, int rows, size_t row_bytes, cons
     end_stream<Stream>();
 }
 
-#if HWY_ARCH_X86
+#if HWY_ARCH_X86_64
 // A fill or copy past what the nearer caches hold (see detail::by_library) on a processor
 // with fast strings takes our own string stores or moves, rows and all, which save reading
 // each destination line before writing it; rows this long amortise the string's start.
@@ -237,7 +237,7 @@ void fill(const Canvas& dst, Rect r, uint32_t raw)
         fill_rows<Bpp, true>(first, dst.pitch, rows, row_bytes, pattern);
         return;
     }
-#if HWY_ARCH_X86
+#if HWY_ARCH_X86_64
     if constexpr (Bpp != 3) {
         if (by_strings(row_bytes, rows)) {
             fill_rows_by_strings<Bpp>(first, dst.pitch, rows, row_bytes, pattern);
@@ -342,7 +342,7 @@ void copy(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s)
         copy_rows<true>(to, dst.pitch, from, src.pitch, rows, row_bytes);
         return;
     }
-#if HWY_ARCH_X86
+#if HWY_ARCH_X86_64
     if (by_strings(row_bytes, rows)) {
         copy_rows_by_strings(to, dst.pitch, from, src.pitch, rows, row_bytes);
         return;
