@@ -230,8 +230,10 @@ inline void index_table(uint32_t (&table)[256], Format dst, const Canvas& dst_ca
 // brings as many bytes through the caches as it writes, so it streams from half the size.
 bool streaming(size_t bytes_written, bool reads = false);
 
-// Whether a whole block of this many bytes that stays in the caches is better left to the C
-// library's memset or memcpy, which pick per processor how to move it.
+// Whether a fill or copy of this many bytes that does not stream is past what a core's own
+// caches hold, where string stores and moves beat vector steps: on x86 processors with fast
+// strings the kernels' own, elsewhere a whole block's by the C library's memset or memcpy,
+// which pick per processor how to move it.
 bool by_library(size_t bytes);
 
 inline uint8_t* align_up(uint8_t* p, size_t alignment)

@@ -44,9 +44,10 @@ bool select_isa(const std::string& name, std::string& error);
 void set_streaming_threshold(size_t bytes);
 size_t streaming_threshold();
 
-// Whole blocks (rows back to back) of at least this many bytes that do not stream are filled
-// with one byte or copied by the C library (see detail::by_library). The default is half of
-// a core's second-level cache; tests lower it to reach that path. Zero restores the default.
+// Fills and copies of at least this many bytes that do not stream take string stores and
+// moves: the kernels' own where the processor has fast ones, else, for whole blocks (rows back
+// to back), the C library's (see detail::by_library). The default is half of a core's
+// second-level cache; tests lower it to reach those paths. Zero restores the default.
 void set_library_threshold(size_t bytes);
 
 // One write cut into several kernel calls (a copy split around a clip list or around what a

@@ -165,15 +165,14 @@ void fill_rows(uint8_t* first, ptrdiff_t pitch, int rows, size_t row_bytes, cons
 }
 
 #if HWY_ARCH_X86
-// A fill or copy this large no longer keeps what it writes in the nearer caches, and a string
-// store or move saves reading each destination line before writing it; rows this long
-// amortise the string's start.
-constexpr size_t kStringBytes = size_t(256) << 10;
+// A fill or copy past what the nearer caches hold (see detail::by_library) on a processor
+// with fast strings takes our own string stores or moves, rows and all, which save reading
+// each destination line before writing it; rows this long amortise the string's start.
 constexpr size_t kStringRow = size_t(2) << 10;
 
 bool by_strings(size_t row_bytes, int rows)
 {
-    return row_bytes >= kStringRow && row_bytes * size_t(rows) >= kStringBytes && fast_string_moves();
+    return row_bytes >= kStringRow && fast_string_moves() && detail::by_library(row_bytes * size_t(rows));
 }
 
 // Pixels of one, two or four bytes repeat within the eight of a string store's step; the

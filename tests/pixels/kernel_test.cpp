@@ -777,15 +777,15 @@ TEST_P(FastKernels, WholeCanvasRunsMatchScalar)
 
 }
 
-// Fills and copies of a few hundred KiB and more, which leave the nearer caches behind, write
-// by string stores and moves where the processor has fast ones: whole canvases as one run of
-// several pieces, and rectangles row by row with rows of a few KiB, at odd starts and ends.
+// Fills and copies past the size the nearer caches hold write by string stores and moves where
+// the processor has fast ones: whole canvases as one run of several pieces, and rectangles row
+// by row with rows of a few KiB, at odd starts and ends.
 TEST_P(FastKernels, LargeFillsAndCopiesMatchScalar)
 {
     std::mt19937 rng(29);
     const px::KernelSet& oracle = px::scalar_kernels(GetParam().dst);
     px::set_streaming_threshold(size_t(1) << 30);
-    px::set_library_threshold(SIZE_MAX);
+    px::set_library_threshold(size_t(256) << 10);
     for (bool whole : { true, false }) {
         SCOPED_TRACE(whole ? "whole canvas" : "rectangle");
         const int width = whole ? 2048 : 2101;
