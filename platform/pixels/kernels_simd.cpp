@@ -605,7 +605,7 @@ public:
             const auto k1 = hn::LoadU(d, m_pattern + 1), k2 = hn::LoadU(d, m_pattern + 2);
             uint8_t* t = to + ptrdiff_t(x) * 3;
             const uint8_t* s = from + ptrdiff_t(x) * 3;
-            for (uint8_t* end = t + (width - x) / 64 * 192; t != end; t += 192, s += 192)
+            for (uint8_t* end = t + ptrdiff_t((width - x) / 64) * 192; t != end; t += 192, s += 192)
                 whole(d, k0, k1, k2, t, s);
             x += (width - x) / 64 * 64;
         }
@@ -728,9 +728,9 @@ void copy_keyed(const Canvas& dst, int dx, int dy, const Canvas& src, Rect s, ui
     uint8_t* to = address(dst, dx, dy);
     const uint8_t* from = address(src, s.left, s.top);
     // Three-byte rows take the longest steps, so a row's end costs them the most: rows back
-    // to back in both canvases are keyed as one.
+    // to back in both canvases are keyed as one (of a count the rows' steps cannot overflow).
     int width = s.width(), height = s.height();
-    if (Bpp == 3 && contiguous(dst, d) && contiguous(src, s) && height <= INT_MAX / width) {
+    if (Bpp == 3 && contiguous(dst, d) && contiguous(src, s) && height <= INT_MAX / 2 / width) {
         width *= height;
         height = 1;
     }
