@@ -506,18 +506,25 @@ int main(int argc, char** argv)
         bool fits = 2 * frame_bytes(mode) <= cache.last_level;
         double ours = median(s.kernels), limit = median(s.limit), sdl = median(s.sdl), pixman = median(s.pixman);
         // A ratio against its goal, noted when missed for the line under the table.
-        auto cell = [&](const char* peer, double r, double goal) {
+        // Against a peer, what memset+memcpy of the same bytes reaches beside it says how far
+        // the bytes alone let any frame get.
+        auto cell = [&](const char* peer, double r, double goal, double peer_fps = 0) {
             std::string text = judged(r, goal);
-            if (text.find("MISSED") != std::string::npos)
-                literal_missed.push_back(mode.name() + " against " + peer + " (" + format("%.2f", r) + ")");
+            if (text.find("MISSED") != std::string::npos) {
+                std::string why = mode.name() + " against " + peer + " (" + format("%.2f", r);
+                if (peer_fps > 0 && limit > 0)
+                    why += format("; memset+memcpy of the same bytes: %.2f", limit / peer_fps);
+                literal_missed.push_back(why + ")");
+            }
             return text;
         };
         table << "| " << mode.name() << " | " << format("%.1f MiB", 2.0 * double(frame_bytes(mode)) / (1 << 20))
               << (fits ? ", cached" : ", memory-bound") << " | " << micros(ours) << " | " << micros(limit) << " | "
               << micros(sdl) << " | " << micros(pixman) << " | "
               << cell("memset+memcpy", limit > 0 ? ours / limit : 0, kMemoryGoal) << " | "
-              << cell("SDL2", sdl > 0 ? ours / sdl : 0, fits ? kSdlCachedGoal : kMemoryBoundGoal) << " | "
-              << cell("pixman", pixman > 0 ? ours / pixman : 0, fits ? kPixmanCachedGoal : kMemoryBoundGoal) << " |\n";
+              << cell("SDL2", sdl > 0 ? ours / sdl : 0, fits ? kSdlCachedGoal : kMemoryBoundGoal, sdl) << " | "
+              << cell("pixman", pixman > 0 ? ours / pixman : 0, fits ? kPixmanCachedGoal : kMemoryBoundGoal, pixman)
+              << " |\n";
     }
     if (literal_missed.empty()) {
         table << "\nEvery goal of this table is met in this run.\n";
