@@ -78,33 +78,31 @@ KernelSet make_scalar_set(Format f)
 // its own.
 size_t cache_size(int level)
 {
+    // What a file of the kernel's description holds, scanned; -1 when there is no such file.
+    auto scan = [](const std::string& path, const char* format, auto*... values) {
+        FILE* file = std::fopen(path.c_str(), "r");
+        if (!file)
+            return -1;
+        int read = std::fscanf(file, format, values...);
+        std::fclose(file);
+        return read;
+    };
     size_t largest = 0;
     for (int index = 0; index < 8; ++index) {
         std::string dir = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/";
-        FILE* file = std::fopen((dir + "size").c_str(), "r");
-        if (!file)
-            break;
         unsigned long value = 0;
         char unit = 0;
-        int read = std::fscanf(file, "%lu%c", &value, &unit);
-        std::fclose(file);
+        int read = scan(dir + "size", "%lu%c", &value, &unit);
+        if (read < 0)
+            break;
         if (read < 1)
             continue;
         size_t bytes = unit == 'K' ? value << 10 : unit == 'M' ? value << 20 : value;
         if (level) {
             int its_level = 0;
             char type[16] = {};
-            if (FILE* f = std::fopen((dir + "level").c_str(), "r")) {
-                if (std::fscanf(f, "%d", &its_level) != 1)
-                    its_level = 0;
-                std::fclose(f);
-            }
-            if (FILE* f = std::fopen((dir + "type").c_str(), "r")) {
-                if (std::fscanf(f, "%15s", type) != 1)
-                    type[0] = 0;
-                std::fclose(f);
-            }
-            if (its_level != level || std::strcmp(type, "Instruction") == 0)
+            if (scan(dir + "level", "%d", &its_level) != 1 || its_level != level
+                || (scan(dir + "type", "%15s", type) == 1 && std::strcmp(type, "Instruction") == 0))
                 continue;
         }
         largest = bytes > largest ? bytes : largest;
@@ -224,13 +222,19 @@ void set_streaming_threshold(size_t bytes)
     s_streaming_threshold = bytes ? bytes : default_streaming_threshold();
 }
 
+static size_t library_threshold()
+{
+    if (!s_library_threshold)
+        s_library_threshold = default_library_threshold();
+    return s_library_threshold;
+}
+
 size_t streaming_threshold()
 {
     // The library's threshold is read with this one, which every fill and copy asks for
     // first: a kernel that takes neither path must not leave reading the caches' description
     // (and allocating for it) to a later frame.
-    if (!s_library_threshold)
-        s_library_threshold = default_library_threshold();
+    library_threshold();
     if (!s_streaming_threshold)
         s_streaming_threshold = default_streaming_threshold();
     return s_streaming_threshold;
@@ -248,12 +252,7 @@ void set_library_threshold(size_t bytes)
     s_library_threshold = bytes ? bytes : default_library_threshold();
 }
 
-bool detail::by_library(size_t bytes)
-{
-    if (!s_library_threshold)
-        s_library_threshold = default_library_threshold();
-    return bytes >= s_library_threshold;
-}
+bool detail::by_library(size_t bytes) { return bytes >= library_threshold(); }
 
 bool detail::streaming(size_t bytes_written, bool reads)
 {
