@@ -369,44 +369,49 @@ std::vector<sl_span> logo_spans(const Picture& logo, px::Format format, ptrdiff_
     return spans;
 }
 
-}
-
-double spans_stored_per_second(const Mode& mode, const Assets& assets, double seconds)
+// Rate of moving the logo's opaque spans onto a back buffer of the mode at the logo's place:
+// `prepare(spans)` makes, untimed, what `move(first)` does each time, the spans placed from
+// `first`.
+template <class Prepare>
+double logo_spans_per_second(const Mode& mode, const Assets& assets, double seconds, Prepare prepare)
 {
     px::Format format = px_format(mode.bits);
     ptrdiff_t pitch = px::aligned_pitch(mode.width, format);
     Memory back(size_t(pitch) * size_t(mode.height));
     Picture logo(assets.logo(), format);
-    std::vector<sl_span> spans = logo_spans(logo, format, pitch);
+    auto move = prepare(logo_spans(logo, format, pitch));
     Point at = logo_at(mode);
     uint8_t* first = back.get() + ptrdiff_t(at.y) * pitch + ptrdiff_t(at.x) * px::bytes_per_pixel(format);
     return rate(seconds, [&](int) {
-        sl_store_spans(first, spans.data(), spans.size(), 0x5A);
+        move(first);
         asm volatile("" : : "r"(first) : "memory");
+    });
+}
+
+}
+
+double spans_stored_per_second(const Mode& mode, const Assets& assets, double seconds)
+{
+    return logo_spans_per_second(mode, assets, seconds, [](std::vector<sl_span> spans) {
+        return [spans = std::move(spans)](uint8_t* first) { sl_store_spans(first, spans.data(), spans.size(), 0x5A); };
     });
 }
 
 double spans_copied_per_second(const Mode& mode, const Assets& assets, CopiedFrom from, double seconds)
 {
-    px::Format format = px_format(mode.bits);
-    ptrdiff_t pitch = px::aligned_pitch(mode.width, format);
-    Memory back(size_t(pitch) * size_t(mode.height));
-    Picture logo(assets.logo(), format);
-    std::vector<sl_span> spans = logo_spans(logo, format, pitch);
-    size_t packed = 0;
-    for (const sl_span& span : spans)
-        packed += span.bytes;
-    // Less than any first-level data cache holds, and more than the longest span; or a packed
-    // copy of every span's pixels.
-    const size_t block_bytes = from == CopiedFrom::FirstLevelCache ? size_t(16) << 10 : packed;
-    Memory block(block_bytes);
-    for (size_t i = 0; i < block_bytes; ++i)
-        block.get()[i] = uint8_t(i * 131);
-    Point at = logo_at(mode);
-    uint8_t* first = back.get() + ptrdiff_t(at.y) * pitch + ptrdiff_t(at.x) * px::bytes_per_pixel(format);
-    return rate(seconds, [&](int) {
-        sl_copy_spans_from(first, spans.data(), spans.size(), block.get(), block_bytes);
-        asm volatile("" : : "r"(first) : "memory");
+    return logo_spans_per_second(mode, assets, seconds, [from](std::vector<sl_span> spans) {
+        size_t packed = 0;
+        for (const sl_span& span : spans)
+            packed += span.bytes;
+        // Less than any first-level data cache holds, and more than the longest span; or a
+        // packed copy of every span's pixels.
+        const size_t block_bytes = from == CopiedFrom::FirstLevelCache ? size_t(16) << 10 : packed;
+        Memory block(block_bytes);
+        for (size_t i = 0; i < block_bytes; ++i)
+            block.get()[i] = uint8_t(i * 131);
+        return [spans = std::move(spans), block = std::move(block), block_bytes](uint8_t* first) {
+            sl_copy_spans_from(first, spans.data(), spans.size(), block.get(), block_bytes);
+        };
     });
 }
 
