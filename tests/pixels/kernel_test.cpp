@@ -593,7 +593,11 @@ class FastKernels : public testing::TestWithParam<FastCase> {
 protected:
     void SetUp() override { m_fast = px::kernels_for(GetParam().isa, GetParam().dst); }
 
-    void TearDown() override { px::set_streaming_threshold(0); }
+    void TearDown() override
+    {
+        px::set_streaming_threshold(0);
+        px::set_library_threshold(0);
+    }
 
     // Runs `op` through the fast set and through the scalar set on copies of each case.
     template <typename Op>
@@ -772,7 +776,6 @@ TEST_P(FastKernels, WholeCanvasRunsMatchScalar)
             }
         }
     }
-    px::set_library_threshold(0);
 }
 
 }
@@ -803,7 +806,6 @@ TEST_P(FastKernels, LargeFillsAndCopiesMatchScalar)
         m_fast.copy(actual.canvas, whole ? 0 : 1, 0, src.canvas, r);
         EXPECT_EQ(actual.diff(expected), "");
     }
-    px::set_library_threshold(0);
 }
 
 // One row of every length up to a few vectors of the widest set, at every start within a
